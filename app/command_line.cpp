@@ -158,25 +158,28 @@ struct Parser {
     }
 
     bool host(const std::string& name, const std::string& spelled, const std::optional<std::string>& inline_) {
+        const HostOption* option = FindHostOption(name);
+        if (!option) return fail("unknown option '" + spelled + "' (try --help)");
         std::string text;
+        switch (option->id) {
         // --help and --version win over any other mode.
-        if (name == "help" || name == "h" || name == "version" || name == "V") {
+        case HostOptionId::Help:
+        case HostOptionId::Version:
             if (!noValue(spelled, inline_)) return false;
-            line.mode = name[0] == 'h' ? HostMode::Help : HostMode::Version;
+            line.mode = option->id == HostOptionId::Help ? HostMode::Help : HostMode::Version;
             return true;
-        }
-        if (name == "gl-info") return noValue(spelled, inline_) && chooseMode(HostMode::GLInfo, spelled);
-        if (name == "configure") return noValue(spelled, inline_) && chooseMode(HostMode::Configure, spelled);
-        if (name == "preview") {
+        case HostOptionId::GLInfo: return noValue(spelled, inline_) && chooseMode(HostMode::GLInfo, spelled);
+        case HostOptionId::Configure: return noValue(spelled, inline_) && chooseMode(HostMode::Configure, spelled);
+        case HostOptionId::Preview: {
             line.preview = true;
             return noValue(spelled, inline_);
         }
-        if (name == "root") {
+        case HostOptionId::Root: {
             if (!noValue(spelled, inline_) || !chooseMode(HostMode::Hack, spelled)) return false;
             line.root = true;
             return true;
         }
-        if (name == "window") {
+        case HostOptionId::Window: {
             if (!chooseMode(HostMode::Window, spelled)) return false;
             std::optional<std::string> size = inline_;
             if (!size && next < argc && LooksLikeSize(argv[next])) size = argv[next++];
@@ -185,20 +188,20 @@ struct Parser {
                             ", not '" + *size + "'");
             return true;
         }
-        if (name == "window-id") {
+        case HostOptionId::WindowId: {
             if (!chooseMode(HostMode::Hack, spelled) || !value(spelled, inline_, "an X window id", &text))
                 return false;
             if (!ParseWindowId(text, &line.windowId))
                 return fail(spelled + " takes an X window id (decimal or 0x hex, not 0), not '" + text + "'");
             return true;
         }
-        if (name == "render") {
+        case HostOptionId::Render: {
             if (!chooseMode(HostMode::Render, spelled) || !value(spelled, inline_, "a folder", &text)) return false;
             if (text.empty()) return fail(spelled + " takes a folder, not ''");
             line.renderFolder = text;
             return true;
         }
-        if (name == "frames") {
+        case HostOptionId::Frames: {
             if (!value(spelled, inline_, "a number of frames", &text)) return false;
             long long frames = 0;
             if (!ParseInteger(text, &frames) || frames < 1 || frames > kMaxFrames)
@@ -208,7 +211,7 @@ struct Parser {
             framesGiven = true;
             return true;
         }
-        if (name == "size") {
+        case HostOptionId::Size: {
             if (!value(spelled, inline_, "a size WxH", &text)) return false;
             if (!ParseSize(text, &line.width, &line.height))
                 return fail(spelled + " takes a size WxH, each side 1 to " + std::to_string(kMaxImageSide) +
@@ -216,7 +219,7 @@ struct Parser {
             sizeGiven = true;
             return true;
         }
-        if (name == "fps") {
+        case HostOptionId::Fps: {
             fpsOption = spelled;
             std::optional<std::string> rate = inline_;
             double number = 0;
@@ -229,7 +232,7 @@ struct Parser {
             line.showFrameRate = true;
             return true;
         }
-        if (name == "seed") {
+        case HostOptionId::Seed: {
             if (!value(spelled, inline_, "a seed", &text)) return false;
             long long seed = 0;
             if (!ParseInteger(text, &seed) || seed < 0 || seed > UINT_MAX)
@@ -238,7 +241,8 @@ struct Parser {
             line.seed = static_cast<unsigned>(seed);
             return true;
         }
-        return fail("unknown option '" + spelled + "' (try --help)");
+        }
+        return fail(spelled + " is not handled");
     }
 
     bool noValue(const std::string& spelled, const std::optional<std::string>& inline_) {

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "front/settings.h"
+#include "platform/window_system.h"
+#include "scene/settings.h"
 
 enum class HostMode {
     FullScreen,  // no mode option: the saver on every monitor
@@ -29,6 +30,7 @@ struct CommandLine {
     double fps = 60.0;                // --fps F with --render: frame times of exactly 1/F
     std::optional<unsigned> seed;     // --seed S
     bool showFrameRate = false;       // --fps without --render: frames per second on stderr every few seconds
+    Backend backend = Backend::Automatic;
 
     // Preference overrides from the command line, applied over what the store holds.
     struct Override {

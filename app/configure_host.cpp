@@ -9,15 +9,14 @@
 
 #include "app/hosts.h"
 #include "app/saver_views.h"
+#include "app/saver_engine.h"
 #include "front/basic_opengl_view.h"
+#include "front/configure_sheet.h"
 #include "front/korvel3d_ss_view.h"
-#include "platform/display_services.h"
+#include "platform/gtk/alert_dialog.h"
+#include "platform/gtk/sheet_controls.h"
 #include "platform/log.h"
-#include "platform/run_loop.h"
-#include "platform/saver_engine.h"
-#include "platform/sheet_controls.h"
-#include "platform/window_server.h"
-#include "platform/x11_window.h"
+#include "platform/window_system.h"
 
 namespace {
 
@@ -28,32 +27,31 @@ constexpr guint kPollMilliseconds = 5;
 
 struct Session {
     GMainLoop* loop = nullptr;
-    WindowServer* server = nullptr;
-    X11Window* window = nullptr;
-    Korvel3DSSView* view = nullptr;
+    WindowSystem* system = nullptr;
+    SaverWindow* window = nullptr;
+    ConfigureSheet* sheet = nullptr;
     SaverEngine engine;
 };
 
 void Reopen(Session& session) {
-    if (SheetWindow* sheet = session.view->configureSheetWindow()) sheet->orderFront();
+    if (SheetWindow* sheet = session.sheet->configureSheetWindow()) sheet->present();
 }
 
 gboolean Poll(gpointer data) {
     Session& session = *static_cast<Session*>(data);
-    session.server->dispatchEvents();
-    for (const WindowEvent& event : session.window->takeEvents()) {
-        const bool quit = event.kind == WindowEvent::Kind::Destroyed || event.kind == WindowEvent::Kind::Close ||
-                          (event.kind == WindowEvent::Kind::Key && (event.key == "Escape" || event.key == "q"));
+    session.system->dispatchEvents();
+    for (const InputEvent& event : session.window->takeEvents()) {
+        const bool quit = event.kind == InputEvent::Kind::Destroyed || event.kind == InputEvent::Kind::Close ||
+                          (event.kind == InputEvent::Kind::Key && (event.key == "Escape" || event.key == "q"));
         if (quit) {
             g_main_loop_quit(session.loop);
             return G_SOURCE_REMOVE;
         }
-        if (event.kind == WindowEvent::Kind::Button ||
-            (event.kind == WindowEvent::Kind::Key && (event.key == "Return" || event.key == "space")))
+        if (event.kind == InputEvent::Kind::Button ||
+            (event.kind == InputEvent::Kind::Key && (event.key == "Return" || event.key == "space")))
             Reopen(session);
     }
     session.engine.tick();
-    RunLoop::current().fireDueTimers();
     return G_SOURCE_CONTINUE;
 }
 
@@ -70,8 +68,14 @@ int RunConfigure(const CommandLine& line) {
         return UsageError(std::string("cannot open the X display '") + (name ? name : "") +
                           "' for the settings sheet (set DISPLAY)");
     }
-    std::unique_ptr<WindowServer> server = WindowServer::open();
-    if (!server) return UsageError("cannot open the X display for the preview");
+    // Alerts now have someone to answer them.
+    SetAlertHandler(DialogAlertHandler());
+    std::string error;
+    std::unique_ptr<WindowSystem> system = OpenWindowSystem(Backend::X11, &error);
+    if (!system) {
+        Log("%s", error.c_str());
+        return 1;
+    }
 
     // The preview pane's view: no overlay. The command line's overrides are left out, since
     // a save would write them into the store.
@@ -82,30 +86,27 @@ int RunConfigure(const CommandLine& line) {
     const int height = line.height > 0 ? line.height : kPreviewHeight;
 
     {
-        const std::unique_ptr<PixelFormat> format = BasicOpenGLView::basicPixelFormat();
-        std::string error;
-        std::unique_ptr<X11Window> window = X11Window::createTopLevel(*server, width, height, *format, &error);
+        std::unique_ptr<SaverWindow> window =
+            system->createWindow(width, height, BasicOpenGLView::basicPixelFormat(), &error);
         if (!window) {
-            NSLog("%s", error.c_str());
+            Log("%s", error.c_str());
             return 1;
         }
         std::unique_ptr<Korvel3DSSView> view = MakeSaverView(*window, preview);
-        if (!view) {
-            NSLog("could not make the saver's preview");
-            return 1;
-        }
-        window->setContentView(view.get());
+        Korvel3DSSView* saver = view.get();
+        window->setResizeHandler([saver](int w, int h) { saver->setFrameSize(static_cast<float>(w), static_cast<float>(h)); });
         window->show();
+        ConfigureSheet configureSheet(*view);
 
         Session session;
-        session.server = server.get();
+        session.system = system.get();
         session.window = window.get();
-        session.view = view.get();
+        session.sheet = &configureSheet;
         session.engine.add(view.get(), "preview");
 
-        SheetWindow* sheet = view->configureSheetWindow();
+        SheetWindow* sheet = configureSheet.configureSheetWindow();
         if (!sheet) {
-            NSLog("the settings sheet cannot be shown: is Korvel3DSS.ui installed?");
+            Log("the settings sheet cannot be shown: is Korvel3DSS.ui installed?");
             return 1;
         }
         session.loop = g_main_loop_new(nullptr, FALSE);
@@ -115,7 +116,7 @@ int RunConfigure(const CommandLine& line) {
         });
         // Beside the preview, which the window system places at the top left without a manager.
         gtk_window_move(GTK_WINDOW(sheet->widget()), width + 24, 0);
-        sheet->orderFront();
+        sheet->present();
 
         session.engine.startAnimation();
         g_timeout_add(kPollMilliseconds, Poll, &session);
@@ -132,6 +133,6 @@ int RunConfigure(const CommandLine& line) {
         view.reset();
         window.reset();
     }
-    CloseDisplayServices();
+    SetAlertHandler(nullptr);
     return 0;
 }

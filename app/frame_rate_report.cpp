@@ -14,11 +14,11 @@ double ProcessCPUSeconds() {
 }
 
 FrameRateReport::FrameRateReport(const SaverEngine& engine, double period)
-    : engine_(engine), period_(period), lastTime_(MonotonicSeconds()), lastCpu_(ProcessCPUSeconds()),
+    : engine_(engine), period_(period), lastTime_(SecondsNow()), lastCpu_(ProcessCPUSeconds()),
       lastFrames_(engine.totalFrames()) {}
 
 void FrameRateReport::poll() {
-    const double now = MonotonicSeconds();
+    const double now = SecondsNow();
     // The diagnostics' own counter follows every drawn frame too.
     fCount = static_cast<int32_t>(engine_.totalFrames());
     CalcFrameRate(now);
@@ -40,7 +40,7 @@ void FrameRateReport::poll() {
             views += "stopped after " + std::to_string(entry.ticks) + (entry.ticks == 1 ? " tick" : " ticks");
         }
     }
-    NSLog("%.1f frames per second, %.2f ms CPU per frame%s", drawing > 0 ? drawn / span / drawing : 0.0,
+    Log("%.1f frames per second, %.2f ms CPU per frame%s", drawing > 0 ? drawn / span / drawing : 0.0,
           drawn > 0 ? (cpu - lastCpu_) * 1000.0 / drawn : 0.0, views.c_str());
     lastTime_ = now;
     lastCpu_ = cpu;

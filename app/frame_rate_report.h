@@ -3,7 +3,7 @@
 // second and the process's CPU time per frame, and how each view fares.
 #include <cstdint>
 
-#include "platform/saver_engine.h"
+#include "app/saver_engine.h"
 
 class FrameRateReport {
 public:

@@ -1,13 +1,14 @@
 #pragma once
 // The ways the program hosts the saver. Each returns the program's exit status.
+#include <string>
+
 #include "app/command_line.h"
 
-// The saver on every monitor until any input.
-int RunFullScreen(const CommandLine& line);
-// One view in an ordinary window (or the small preview pane) until Escape, q or close.
-int RunWindow(const CommandLine& line);
-// XScreenSaver's hack: draws into its window until SIGTERM or the window goes.
-int RunHack(const CommandLine& line);
+// On a display server: full screen on every monitor until any input
+// (HostMode::FullScreen), one window until Escape, q or close (HostMode::Window,
+// also the small preview pane), or XScreenSaver's window until SIGTERM or the
+// window goes (HostMode::Hack).
+int RunOnDisplay(const CommandLine& line, HostMode mode);
 // Headless frames into PNG files.
 int RunRender(const CommandLine& line);
 

@@ -16,10 +16,11 @@ int main(int argc, char** argv) {
         case HostMode::Version: std::printf("korvel3d %s\n", KORVEL3D_VERSION); return 0;
         case HostMode::GLInfo: PrintGLInfo(stdout); return 0;
         case HostMode::Render: return RunRender(*line);
-        case HostMode::Hack: return RunHack(*line);
-        case HostMode::Window: return RunWindow(*line);
         case HostMode::Configure: return RunConfigure(*line);
-        case HostMode::FullScreen: return line->preview ? RunWindow(*line) : RunFullScreen(*line);
+        case HostMode::Hack:
+        case HostMode::Window: return RunOnDisplay(*line, line->mode);
+        // The preview pane alone is a small window.
+        case HostMode::FullScreen: return RunOnDisplay(*line, line->preview ? HostMode::Window : HostMode::FullScreen);
     }
     return 0;
 }

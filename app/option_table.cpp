@@ -61,20 +61,28 @@ std::string Metavar(const PreferenceOption& option) {
 
 const std::vector<HostOption>& HostOptions() {
     static const std::vector<HostOption> options = {
-        {"--window", "window", "[WxH]", "run in a window of its own (default 1024x768)"},
-        {"--window-id", "window-id", "ID", "draw into the X window ID (decimal or 0x hex), as XScreenSaver does"},
-        {"-root", "root", "", "draw into XScreenSaver's window ($XSCREENSAVER_WINDOW), else the root window"},
-        {"--preview", "preview", "", "draw as the small preview pane: no banners, intro or clock"},
-        {"--render", "render", "DIR", "draw frames offscreen into DIR as PNG files; needs --frames"},
-        {"--frames", "frames", "N", "the number of frames --render draws"},
-        {"--size", "size", "WxH", "the frame size of --render, --window or --preview"},
-        {"--fps", "fps", "[F]", "with --render: frame times of exactly 1/F s (default 60); "
-                                "otherwise print the frame rate every few seconds"},
-        {"--seed", "seed", "S", "seed the random draws with S"},
-        {"--configure", "configure", "", "open the settings sheet beside a live preview"},
-        {"--gl-info", "gl-info", "", "describe each display's OpenGL renderer and exit"},
-        {"-h, --help", "help", "", "show this help and exit"},
-        {"-V, --version", "version", "", "show the version and exit"},
+        {HostOptionId::Window, "--window", "window", "", "[WxH]", "run in a window of its own (default 1024x768)"},
+        {HostOptionId::WindowId, "--window-id", "window-id", "", "ID",
+         "draw into the X window ID (decimal or 0x hex), as XScreenSaver does"},
+        {HostOptionId::Root, "-root", "root", "", "",
+         "draw into XScreenSaver's window ($XSCREENSAVER_WINDOW), else the root window"},
+        {HostOptionId::Preview, "--preview", "preview", "", "", "draw as the small preview pane: no banners, intro or clock"},
+        {HostOptionId::Render, "--render", "render", "", "DIR", "draw frames offscreen into DIR as PNG files; needs --frames"},
+        {HostOptionId::Frames, "--frames", "frames", "", "N", "the number of frames --render draws"},
+        {HostOptionId::Size, "--size", "size", "", "WxH", "the frame size of --render, --window or --preview"},
+        {HostOptionId::Fps, "--fps", "fps", "", "[F]",
+         "with --render: frame times of exactly 1/F s (default 60); otherwise print the frame rate every few seconds"},
+        {HostOptionId::Seed, "--seed", "seed", "", "S", "seed the random draws with S (and start the clock at S)"},
+        {HostOptionId::Configure, "--configure", "configure", "", "", "open the settings sheet beside a live preview"},
+        {HostOptionId::GLInfo, "--gl-info", "gl-info", "", "", "describe each display's OpenGL renderer and exit"},
+        {HostOptionId::Help, "-h, --help", "help", "h", "", "show this help and exit"},
+        {HostOptionId::Version, "-V, --version", "version", "V", "", "show the version and exit"},
     };
     return options;
+}
+
+const HostOption* FindHostOption(const std::string& name) {
+    for (const HostOption& option : HostOptions())
+        if (name == option.name || (*option.shortName && name == option.shortName)) return &option;
+    return nullptr;
 }

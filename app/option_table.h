@@ -35,14 +35,21 @@ const PreferenceEntry& EntryOf(const PreferenceOption& option);
 // The metavariable shown after the option: "N", "#RRGGBB", "3d|2d|random", or "" for a switch.
 std::string Metavar(const PreferenceOption& option);
 
-// The options that choose how the program runs; the parser handles each by name.
+// The options that choose how the program runs; the parser finds them here by
+// name and handles each by its id.
+enum class HostOptionId { Window, WindowId, Root, Preview, Render, Frames, Size, Fps, Seed, Configure, GLInfo, Help, Version };
+
 struct HostOption {
+    HostOptionId id;
     const char* spellings;  // as shown: "-h, --help"
     const char* name;       // the long name without dashes
+    const char* shortName;  // "h", or "" for none
     const char* metavar;    // "" when it takes no value; "[WxH]" when the value is optional
     const char* help;
 };
 const std::vector<HostOption>& HostOptions();
+// The host option of this name (long or short), or null.
+const HostOption* FindHostOption(const std::string& name);
 
 // Integer bounds for the render options and sizes.
 inline constexpr int kMaxImageSide = 16384;

@@ -10,11 +10,9 @@
 #include "app/saver_views.h"
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "platform/offscreen_window.h"
+#include "platform/egl/offscreen_surface.h"
 #include "platform/png_file.h"
-#include "platform/run_loop.h"
-#include "platform/saver_engine.h"
-#include "platform/screens.h"
+#include "app/saver_engine.h"
 #include "scene/clock.h"
 
 namespace {
@@ -59,23 +57,22 @@ int RunRender(const CommandLine& line) {
 
     // Frame times come from the stepped clock, never the real one.
     gElapsed = 0;
-    SetMonotonicSource(SteppedMonotonic);
+    SetSecondsNowSource(SteppedMonotonic);
     if (line.seed) {
         // The view seeds from the wall clock's whole seconds: a wall clock that
         // starts at the seed gives exactly that seed, and the clock overlay
         // shows the same simulated time on every run.
         gWallStart = *line.seed;
-        SetAbsoluteSource(SteppedWall);
+        SetWallClockSource(SteppedWall);
         SetClockTimeSource(SteppedCalendar);
     }
 
-    OffscreenWindow window(width, height);
+    // Its stand-in monitor is the main one: the frames are the main display's picture.
+    OffscreenSurface window(width, height);
     if (!window.valid()) {
-        NSLog("no headless OpenGL context: %s", window.error().c_str());
+        Log("no headless OpenGL context: %s", window.error().c_str());
         return 1;
     }
-    // The frames are the main display's picture, so the main-display rule lets them animate.
-    window.setScreen(MainScreen());
     std::unique_ptr<Korvel3DSSView> view = MakeSaverView(window, line);
     if (!view || !view->glView) return 1;  // the view has said why
 
@@ -87,26 +84,25 @@ int RunRender(const CommandLine& line) {
     for (int frame = 1; frame <= line.frames; ++frame) {
         gElapsed = frame * step;
         engine.tick(true);
-        RunLoop::current().fireDueTimers();
         std::string error;
         if (!WritePNG(FrameName(line.renderFolder, frame), width, height, window.pixels(), &error)) {
             if (terminal) std::fputc('\n', stderr);
-            NSLog("%s", error.c_str());
+            Log("%s", error.c_str());
             return 1;
         }
         // On a terminal one line counts up in place; in a log, a line every tenth of the way.
         if (terminal)
             std::fprintf(stderr, "\rkorvel3d: frame %d of %d", frame, line.frames);
         else if (frame % std::max(1, line.frames / 10) == 0 || frame == line.frames)
-            NSLog("frame %d of %d", frame, line.frames);
+            Log("frame %d of %d", frame, line.frames);
     }
     if (terminal) std::fputc('\n', stderr);
-    NSLog("wrote %d frames of %dx%d to %s (%s to %s)", line.frames, width, height, line.renderFolder.c_str(),
+    Log("wrote %d frames of %dx%d to %s (%s to %s)", line.frames, width, height, line.renderFolder.c_str(),
           "frame-00001.png", FrameName("", line.frames).substr(1).c_str());
     engine.stopAnimation();
     view.reset();
-    SetAbsoluteSource(nullptr);
-    SetMonotonicSource(nullptr);
+    SetWallClockSource(nullptr);
+    SetSecondsNowSource(nullptr);
     SetClockTimeSource(nullptr);
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/frustum.h"
-#include "platform/headless_gl_context.h"
+#include "platform/egl/headless_gl_context.h"
 
 namespace {
 

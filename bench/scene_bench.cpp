@@ -11,7 +11,7 @@
 
 #include "front/default_settings.h"
 #include "geometry/frustum.h"
-#include "platform/headless_gl_context.h"
+#include "platform/egl/headless_gl_context.h"
 #include "scene/scene_driver.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "caps/gl_caps_rules.h"
-#include "platform/display_gl_context.h"
-#include "platform/renderer_info.h"
+#include "platform/display_survey.h"
+#include "platform/display_survey.h"
 
 #ifndef GL_MAX_RECTANGLE_TEXTURE_SIZE_EXT
 #define GL_MAX_RECTANGLE_TEXTURE_SIZE_EXT 0x84F8
@@ -107,7 +107,7 @@ int CheckOpenGLCaps(uint32_t maxDisplays, GLCaps* table, uint32_t* numDisplays) 
         caps.bitsPerPixel = ModeBitsPerPixel(mode);
         caps.refreshRate = ModeRefreshRate(mode);
 
-        for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
+        for (DeviceHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
             if (!TestDeviceAttribute(device, screenDevice) || !TestDeviceAttribute(device, screenActive)) continue;
             const DeviceRect rect = GetDeviceRect(device);
             if (rect.top == caps.originY && rect.left == caps.originX && rect.bottom - rect.top == caps.height &&

@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "caps/gl_extension_list.h"
-#include "platform/display_services.h"
-#include "platform/graphics_devices.h"
+#include "platform/display_survey.h"
+#include "platform/display_survey.h"
 
 struct GLCaps {
     uint32_t displayID;
     uint32_t dmDisplayID;  // 0 when the device has none
-    GDHandle device;
+    DeviceHandle device;
     uint32_t openGLDisplayMask;
     int32_t width;
     int32_t height;

@@ -7,46 +7,61 @@
 #include <cstring>
 #include <string>
 
-#include "caps/gl_caps.h"
-#include "platform/bundle.h"
 #include "platform/clock.h"
+#include "platform/data_files.h"
 #include "resources/texture_set.h"
-
-double gStartTime = 0.0;
 
 namespace {
 constexpr size_t kPathBufferSize = 16384;
 }  // namespace
 
+BasicOpenGLView::BasicOpenGLView(GLSurface& surface) : surface_(surface), frame_(surface.contentBounds()) {
+    frame_.x = frame_.y = 0;
+}
+
 BasicOpenGLView::~BasicOpenGLView() {
-    StopAnim();
     if (ssMain) {
-        // The driver's textures belong to this view's context.
-        if (OpenGLContext* context = openGLContext()) context->makeCurrentContext();
-        ssMain->Cleanup();
+        // The driver's textures belong to this view's context; a lost surface took them with it.
+        if (makeCurrent()) ssMain->Cleanup();
         delete ssMain;
         ssMain = nullptr;
     }
 }
 
-std::unique_ptr<PixelFormat> BasicOpenGLView::basicPixelFormat() {
-    const uint32_t attributes[] = {NSOpenGLPFAWindow,   NSOpenGLPFAAllRenderers, NSOpenGLPFAAccelerated,
-                                   NSOpenGLPFADoubleBuffer, NSOpenGLPFAColorSize, 32,
-                                   NSOpenGLPFADepthSize, 16,                     0};
-    return PixelFormat::initWithAttributes(attributes);
+PixelFormat BasicOpenGLView::basicPixelFormat() {
+    PixelFormat format;
+    format.doubleBuffer = true;
+    format.colorSize = 32;
+    format.depthSize = 16;
+    format.accelerated = true;
+    return format;
 }
 
-bool BasicOpenGLView::initWithFrame(Rect frame) { return OpenGLView::initWithFrame(frame, basicPixelFormat()); }
+bool BasicOpenGLView::createContext() {
+    context_ = surface_.createContext(basicPixelFormat());
+    return context_ != nullptr;
+}
+
+bool BasicOpenGLView::makeCurrent() {
+    if (!context_ || lost_) return false;
+    // Drawing on after a failure would draw into whichever context is current: another view's.
+    if (!context_->makeCurrent()) lost_ = true;
+    return !lost_;
+}
+
+void BasicOpenGLView::setFrameSize(float width, float height) {
+    frame_.width = width;
+    frame_.height = height;
+}
 
 void BasicOpenGLView::Setup() {
     const Rect rect = bounds();
     // GL work below (textures, blend state) goes to this view's context.
-    if (OpenGLContext* context = openGLContext()) context->makeCurrentContext();
+    makeCurrent();
     setStartTime();
-    getCurrentCaps();
     // Through a signed 64-bit value: a clock set before 2001 gives a negative time,
     // which has no defined conversion straight to an unsigned type.
-    srand(static_cast<uint32_t>(static_cast<int64_t>(gStartTime)));
+    srand(static_cast<uint32_t>(static_cast<int64_t>(startTime)));
 
     if (ssMain) {
         ssMain->Cleanup();
@@ -58,21 +73,18 @@ void BasicOpenGLView::Setup() {
 
     // A path that does not fit the buffer counts as not found.
     char path[kPathBufferSize] = "";
-    const std::string found = pathForResource("quimble", "drovanets");
+    const std::string found = DataFilePath("quimble.drovanets");
     if (found.size() < kPathBufferSize) std::memcpy(path, found.c_str(), found.size() + 1);
     LoadTexturesFromDataFile(path, &ssMain->TEXTURES, &ssMain->NUMTEXTURES);
     ssMain->CODE->GLYPHTEX = ssMain->TEXTURES[0].glName;
 
     fAnimate = true;
-    animtime = MonotonicSeconds();
+    animtime = SecondsNow();
 }
 
 void BasicOpenGLView::prepareOpenGL() {
-    OpenGLContext* context = openGLContext();
-    if (!context) return;
-    context->makeCurrentContext();
-    const int32_t swapInterval = 1;
-    context->setValues(&swapInterval, NSOpenGLCPSwapInterval);
+    if (!makeCurrent()) return;
+    context_->setSwapInterval(1);
 
     glShadeModel(GL_SMOOTH);
     glClearColor(0, 0, 0, 0);
@@ -90,31 +102,28 @@ void BasicOpenGLView::prepareOpenGL() {
 void BasicOpenGLView::animateSS() {
     if (!ssMain) return;
     // A monotonic clock: setting the wall clock back cannot run the scene backwards.
-    const double now = MonotonicSeconds();
+    const double now = SecondsNow();
     const double interval = now - animtime;
     if (interval > 10.0) {
-        animtime = MonotonicSeconds();
+        animtime = SecondsNow();
         return;
     }
     ssMain->Update(interval);
-    animtime = MonotonicSeconds();
-    drawRect(bounds());
+    animtime = SecondsNow();
+    drawRect();
 }
 
-void BasicOpenGLView::drawRect(Rect) {
-    OpenGLContext* context = openGLContext();
-    if (!context || !ssMain) return;
-    // Each view has its own context; several views draw in turn.
-    context->makeCurrentContext();
+void BasicOpenGLView::drawRect() {
+    if (!ssMain || !makeCurrent()) return;
     if (!fGLInit) prepareOpenGL();
     fGLInit = true;
     resizeGL();
     reshape();
     ssMain->Draw();
-    if (inLiveResize() && !fAnimate)
+    if (surface_.inLiveResize() && !fAnimate)
         glFlush();
     else
-        context->flushBuffer();
+        context_->swapBuffers();
 }
 
 void BasicOpenGLView::resizeGL() {
@@ -129,9 +138,7 @@ void BasicOpenGLView::resizeGL() {
 
 void BasicOpenGLView::reshape() {
     const Rect rect = bounds();
-    OpenGLContext* context = openGLContext();
-    if (!context) return;
-    context->makeCurrentContext();
+    if (!makeCurrent()) return;
     Scrn.width = rect.width;
     Scrn.height = rect.height;
     glViewport(0, 0, static_cast<GLsizei>(rect.width), static_cast<GLsizei>(rect.height));
@@ -144,25 +151,6 @@ void BasicOpenGLView::reshape() {
     glLoadIdentity();
 }
 
-void BasicOpenGLView::update() {
-    OpenGLView::update();
-    if (!inLiveResize()) getCurrentCaps();
-}
+void BasicOpenGLView::setStartTime() { startTime = WallClockSeconds(); }
 
-void BasicOpenGLView::setStartTime() { gStartTime = CFAbsoluteTimeGetCurrent(); }
-
-double BasicOpenGLView::getElapsedTime() { return CFAbsoluteTimeGetCurrent() - gStartTime; }
-
-void BasicOpenGLView::StartAnim() {
-    timer = Timer::timerWithTimeInterval(static_cast<float>(1.0 / 60.0), [this](Timer* t) { animationTimer(t); });
-    RunLoop::current().addTimer(timer.get(), RunLoop::Mode::Default);
-    RunLoop::current().addTimer(timer.get(), RunLoop::Mode::EventTracking);
-}
-
-void BasicOpenGLView::StopAnim() {
-    if (timer && timer->isValid()) timer->invalidate();
-}
-
-void BasicOpenGLView::animationTimer(Timer*) {}
-
-void BasicOpenGLView::updateModelView() {}
+double BasicOpenGLView::getElapsedTime() const { return WallClockSeconds() - startTime; }

@@ -1,49 +1,57 @@
 #pragma once
-// The drawing surface: chooses the pixel format, sets the fixed GL state,
-// owns the scene driver, loads the textures, times the ticks and draws.
+// The drawing surface of one saver instance: its OpenGL context on the host's
+// surface, the fixed GL state, the scene driver it owns, the textures, the
+// tick timing and the redraw.
 #include <memory>
 
-#include "platform/opengl_view.h"
+#include "platform/gl_surface.h"
 #include "platform/rect.h"
-#include "platform/run_loop.h"
 #include "scene/scene_driver.h"
 
-// The absolute time recorded by setStartTime.
-extern double gStartTime;
-
-class BasicOpenGLView : public OpenGLView {
+class BasicOpenGLView {
 public:
-    ~BasicOpenGLView() override;  // dealloc
+    explicit BasicOpenGLView(GLSurface& surface);
+    ~BasicOpenGLView();
+    BasicOpenGLView(const BasicOpenGLView&) = delete;
+    BasicOpenGLView& operator=(const BasicOpenGLView&) = delete;
 
-    // Double-buffered, 32-bit colour, 16-bit depth, accelerated, from all renderers.
-    static std::unique_ptr<PixelFormat> basicPixelFormat();
+    // Double-buffered, 32-bit colour, 16-bit depth, accelerated where there is a choice.
+    static PixelFormat basicPixelFormat();
 
-    // False when the platform cannot make the view.
-    bool initWithFrame(Rect frame);
+    // Makes the view's context on its surface; false when the surface can give none.
+    bool createContext();
+    GLContext* openGLContext() const { return context_.get(); }
+
+    // The view's own coordinates: origin (0, 0), the surface's size when the view was made or last resized.
+    Rect bounds() const { return {0, 0, frame_.width, frame_.height}; }
+    // A new size; the driver takes it at the next redraw.
+    void setFrameSize(float width, float height);
+
     void Setup();
-    void prepareOpenGL() override;
+    void prepareOpenGL();
     void animateSS();
-    void drawRect(Rect dirty) override;
+    void drawRect();
     void resizeGL();
-    void reshape() override;
-    void update() override;
-
-    bool acceptsFirstResponder() { return true; }
-    bool becomeFirstResponder() { return true; }
-    bool resignFirstResponder() { return true; }
+    void reshape();
 
     void setStartTime();
-    double getElapsedTime();
-    void StartAnim();
-    void StopAnim();
-    void animationTimer(Timer* timer);
-    void updateModelView();
+    // Wall-clock seconds since setStartTime.
+    double getElapsedTime() const;
 
     bool fGLInit = false;
-    std::unique_ptr<Timer> timer;
     bool fAnimate = false;
     double animtime = 0.0;
     bool isPreview = false;
     Rect Scrn;
     SSMAIN* ssMain = nullptr;
+    double startTime = 0.0;  // the wall clock at setStartTime; the random seed is its whole seconds
+
+    // Makes the context current; false (and no more drawing) once the surface is gone.
+    bool makeCurrent();
+
+private:
+    GLSurface& surface_;
+    std::unique_ptr<GLContext> context_;
+    Rect frame_;
+    bool lost_ = false;
 };

@@ -1,15 +1,15 @@
-// The configuration sheet of the screen-saver view: loading and filling its
-// controls, the enable rules, and its actions (save, cancel, defaults, web page).
+#include "front/configure_sheet.h"
+
 #include <algorithm>
 #include <string>
 
 #include "front/default_settings.h"
-#include "front/korvel3d_ss_view.h"
+#include "front/configure_sheet.h"
 #include "front/preference_table.h"
 #include "front/preferences.h"
 #include "platform/launcher.h"
 #include "platform/log.h"
-#include "platform/sheet_controls.h"
+#include "platform/gtk/sheet_controls.h"
 
 // The product's web page: a host name of our own; the path is the page's.
 inline constexpr char kWebsiteAddress[] = "https://korvel3d.example.org/mac/korvel/";
@@ -36,16 +36,19 @@ void TakeColour(const ColorWell* well, colour4d& colour) {
     colour.b = static_cast<float>(chosen.blueComponent);
 }
 
+}  // namespace
+
 // The controls as one set of values: what fill and the defaults action both put in.
-void FillControls(Korvel3DSSView& view, bool mainMonitorOnly, const SETTINGS& s) {
+void ConfigureSheet::fillControls(bool mainMonitorOnly, const SETTINGS& s) {
+    ConfigureSheet& view = *this;
     view.oMainMonitorOnly->setState(State(mainMonitorOnly));
-    view.oGlyphSize->setIntValue(s.GLYPHSIZE);
-    view.oLineDensity->setIntValue(s.TOT_NUM_LINES);
-    view.oForwardSpeed->setIntValue(s.FORWARDSPEED);
-    view.oFallSpeed->setIntValue(s.FALLSPEED);
-    view.oClockSize->setIntValue(static_cast<int>(std::min<uint32_t>(s.CLOCKSIZE, Offered("ClockSize").max)));
+    view.oGlyphSize->setValue(s.GLYPHSIZE);
+    view.oLineDensity->setValue(s.TOT_NUM_LINES);
+    view.oForwardSpeed->setValue(s.FORWARDSPEED);
+    view.oFallSpeed->setValue(s.FALLSPEED);
+    view.oClockSize->setValue(static_cast<int>(std::min<uint32_t>(s.CLOCKSIZE, Offered("ClockSize").max)));
     // Every mode from 2 up means a random choice: it shows as the pop-up's last item.
-    view.o2DMode->selectItemAtIndex(static_cast<int>(std::min<uint32_t>(s.MODE, Offered("3DMode").max)));
+    view.o2DMode->select(static_cast<int>(std::min<uint32_t>(s.MODE, Offered("3DMode").max)));
     view.oShowClock->setState(State(s.SHOWCLOCK));
     view.o12HrClock->setState(State(s.CLOCK12HR));
     view.oForwardMove->setState(State(s.FORWARDMOTION));
@@ -58,15 +61,16 @@ void FillControls(Korvel3DSSView& view, bool mainMonitorOnly, const SETTINGS& s)
     view.oBGColour->setColor(DeviceColour(s.BGCol));
 }
 
-}  // namespace
+ConfigureSheet::ConfigureSheet(Korvel3DSSView& view) : view_(view) {}
+ConfigureSheet::~ConfigureSheet() = default;
 
-SheetWindow* Korvel3DSSView::configureSheetWindow() {
+SheetWindow* ConfigureSheet::configureSheetWindow() {
     if (!configureSheet) {
         // The actions receive the sending control, which they ignore.
         InterfaceFile::Owner owner;
         owner.outlets = {
             {"configureSheet", &configureSheet},     {"o12HrClock", &o12HrClock},
-            {"o2DMode", &o2DMode},                   {"o3DMode", &o3DMode},
+            {"o2DMode", &o2DMode},
             {"oBGColour", &oBGColour},               {"oClockSize", &oClockSize},
             {"oCodeColour", &oCodeColour},           {"oCodeRotation", &oCodeRotation},
             {"oFallSpeed", &oFallSpeed},             {"oForwardMove", &oForwardMove},
@@ -84,10 +88,10 @@ SheetWindow* Korvel3DSSView::configureSheetWindow() {
             {"configureSheet_openwebsite", [this](void* sender) { configureSheet_openwebsite(sender); }},
         };
         std::string error;
-        interfaceFile_ = InterfaceFile::loadNibNamed("Korvel3DSS", owner, &error);
+        interfaceFile_ = InterfaceFile::load("Korvel3DSS", owner, &error);
         if (!interfaceFile_) {
             // No sheet this time; the next request tries again.
-            NSLog("the configuration sheet cannot be loaded: %s", error.c_str());
+            Log("the configuration sheet cannot be loaded: %s", error.c_str());
             return nullptr;
         }
         // The spin buttons offer the preference table's ranges, whatever the file says.
@@ -99,14 +103,14 @@ SheetWindow* Korvel3DSSView::configureSheetWindow() {
         // Closing the window is a cancel.
         configureSheet->setCloseAction([this] { configureSheet_cancel(nullptr); });
     }
-    FillControls(*this, MainMonitorOnly, mySettings);
+    fillControls(view_.MainMonitorOnly, view_.mySettings);
     configureSheet_updatestates();
     return configureSheet;
 }
 
-void Korvel3DSSView::configureSheet_updatestates() {
+void ConfigureSheet::configureSheet_updatestates() {
     if (!configureSheet) return;
-    const int mode = o2DMode->indexOfSelectedItem();
+    const int mode = o2DMode->selectedIndex();
     const bool flat = mode == 1;
     const bool threeD = mode == 0;
     const bool clock = On(oShowClock);
@@ -122,37 +126,37 @@ void Korvel3DSSView::configureSheet_updatestates() {
     oCodeRotation->setEnabled(!flat);
 }
 
-void Korvel3DSSView::configureSheet_update(void*) { configureSheet_updatestates(); }
+void ConfigureSheet::configureSheet_update(void*) { configureSheet_updatestates(); }
 
-void Korvel3DSSView::configureSheet_defaults(void*) {
+void ConfigureSheet::configureSheet_defaults(void*) {
     if (!configureSheet) return;
     const DefaultPreferences defaults = Defaults();
-    FillControls(*this, defaults.MainMonitorOnly, defaults.settings);
+    fillControls(defaults.MainMonitorOnly, defaults.settings);
     configureSheet_updatestates();
 }
 
-void Korvel3DSSView::configureSheet_cancel(void*) {
-    if (configureSheet) configureSheet->endSheet(SheetWindow::Response::Cancel);
+void ConfigureSheet::configureSheet_cancel(void*) {
+    if (configureSheet) configureSheet->end(SheetWindow::Response::Cancel);
 }
 
-void Korvel3DSSView::configureSheet_openwebsite(void*) {
+void ConfigureSheet::configureSheet_openwebsite(void*) {
     // The desktop's opener, started directly (no shell); the sheet stays open.
     std::string error;
-    if (!OpenAddress(kWebsiteAddress, &error)) NSLog("the web page cannot be opened: %s", error.c_str());
+    if (!OpenAddress(kWebsiteAddress, &error)) Log("the web page cannot be opened: %s", error.c_str());
 }
 
-void Korvel3DSSView::configureSheet_save(void*) {
+void ConfigureSheet::configureSheet_save(void*) {
     if (!configureSheet) return;
 
-    MainMonitorOnly = On(oMainMonitorOnly);
-    SETTINGS& s = mySettings;
-    s.GLYPHSIZE = oGlyphSize->intValue();
-    s.TOT_NUM_LINES = oLineDensity->intValue();
-    s.FALLSPEED = oFallSpeed->intValue();
-    s.FORWARDSPEED = oForwardSpeed->intValue();
-    s.CLOCKSIZE = static_cast<uint32_t>(oClockSize->intValue());
+    view_.MainMonitorOnly = On(oMainMonitorOnly);
+    SETTINGS& s = view_.mySettings;
+    s.GLYPHSIZE = oGlyphSize->value();
+    s.TOT_NUM_LINES = oLineDensity->value();
+    s.FALLSPEED = oFallSpeed->value();
+    s.FORWARDSPEED = oForwardSpeed->value();
+    s.CLOCKSIZE = static_cast<uint32_t>(oClockSize->value());
     // A pop-up with no item selected keeps the mode it had.
-    if (o2DMode->indexOfSelectedItem() >= 0) s.MODE = static_cast<uint32_t>(o2DMode->indexOfSelectedItem());
+    if (o2DMode->selectedIndex() >= 0) s.MODE = static_cast<uint32_t>(o2DMode->selectedIndex());
     s.FORWARDMOTION = On(oForwardMove);
     s.SIDEWAYSMOTION = On(oSideMove);
     s.RANDFORWARDSPEED = On(oRandomMove);
@@ -164,26 +168,9 @@ void Korvel3DSSView::configureSheet_save(void*) {
     TakeColour(oHighlightColour, s.Col2);
     TakeColour(oBGColour, s.BGCol);
 
-    if (!WritePreferences(MainMonitorOnly, mySettings))
-        NSLog("the settings could not be saved; they apply to this run only");
+    if (!WritePreferences(view_.MainMonitorOnly, view_.mySettings))
+        Log("the settings could not be saved; they apply to this run only");
+    view_.settingsChanged();
 
-    if (glView && glView->ssMain && glView->ssMain->CODE) {
-        const Rect area = bounds();
-        SSMAIN* driver = glView->ssMain;
-        if (OpenGLContext* context = glView->openGLContext()) context->makeCurrentContext();
-        driver->DiscardCode();
-        driver->CODE = new KORVELCODE();
-        driver->SetSize(static_cast<int32_t>(area.width), static_cast<int32_t>(area.height));
-        driver->CODE->Setup(&mySettings);
-        driver->CODE->GLYPHTEX = driver->TEXTURES ? driver->TEXTURES[0].glName : 0;
-        glView->prepareOpenGL();
-    }
-
-    if (!OnAllowedScreen()) ThisScreenIsOn = false;
-    if (!ThisScreenIsOn && !MainMonitorOnly) {
-        ThisScreenIsOn = true;
-        startAnimation();
-    }
-
-    configureSheet->endSheet(SheetWindow::Response::Save);
+    configureSheet->end(SheetWindow::Response::Save);
 }

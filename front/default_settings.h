@@ -1,6 +1,6 @@
 #pragma once
 // The stored preferences' defaults as a record: what a new store reads as.
-#include "front/settings.h"
+#include "scene/settings.h"
 
 struct DefaultPreferences {
     bool MainMonitorOnly = false;

@@ -2,31 +2,22 @@
 
 #include "front/preferences.h"
 #include "platform/log.h"
-#include "platform/screens.h"
 
-Korvel3DSSView::Korvel3DSSView() = default;
-Korvel3DSSView::~Korvel3DSSView() = default;
+void Korvel3DSSView::init(GLSurface& surface, bool isPreview) {
+    surface_ = &surface;
+    isPreview_ = isPreview;
 
-bool Korvel3DSSView::initWithFrame(Rect frame, bool isPreview) {
-    if (!ScreenSaverView::initWithFrame(frame, isPreview)) return false;
-
-    auto view = std::make_unique<BasicOpenGLView>();
-    if (!view->initWithFrame({0, 0, frame.width, frame.height})) view.reset();
-    if (view) {
-        setAutoresizesSubviews(true);
-        glView = view.get();
-        addSubview(std::move(view));
-        // A view whose window can give it no context cannot draw either.
-        if (!glView->openGLContext()) glView = nullptr;
-    }
+    glView = std::make_unique<BasicOpenGLView>(surface);
+    // A surface that can give the view no context cannot draw either.
+    if (!glView->createContext()) glView.reset();
     if (!glView) {
-        NSLog("Error: OpenGL Screen Saver failed to initialize NSOpenGLView!");
-        return true;
+        Log("Error: OpenGL Screen Saver failed to initialize its OpenGL view!");
+        return;
     }
 
     glView->prepareOpenGL();
-    setAnimationTimeInterval(1 / 60.0);
-    glView->isPreview = this->isPreview();
+    animationTimeInterval_ = 1 / 60.0;
+    glView->isPreview = isPreview_;
     glView->Setup();
 
     ReadPreferences(MainMonitorOnly, mySettings);
@@ -34,29 +25,25 @@ bool Korvel3DSSView::initWithFrame(Rect frame, bool isPreview) {
 
     if (glView && glView->ssMain && glView->ssMain->CODE) glView->ssMain->CODE->Setup(&mySettings);
     ThisScreenIsOn = true;
-    return true;
 }
 
 int32_t Korvel3DSSView::ScreenNumber() const {
-    const HostWindow* host = window();
-    if (!host) return 0;
-    const std::optional<DisplayScreen> screen = host->screen();
-    return screen ? screen->number : 0;
+    if (!surface_) return 0;
+    const std::optional<Monitor> monitor = surface_->monitor();
+    return monitor ? monitor->number : 0;
 }
 
 bool Korvel3DSSView::OnAllowedScreen() const {
     if (!MainMonitorOnly) return true;
-    const std::optional<DisplayScreen> main = MainScreen();
+    const std::optional<Monitor> main = surface_ ? surface_->mainMonitor() : std::nullopt;
     return ScreenNumber() == (main ? main->number : 0);
 }
 
 void Korvel3DSSView::startAnimation() {
     ThisScreenIsOn = true;
     if (!OnAllowedScreen()) ThisScreenIsOn = false;
-    ScreenSaverView::startAnimation();
+    animating_ = true;
 }
-
-void Korvel3DSSView::stopAnimation() { ScreenSaverView::stopAnimation(); }
 
 void Korvel3DSSView::animateOneFrame() {
     if (!ThisScreenIsOn) {
@@ -66,4 +53,27 @@ void Korvel3DSSView::animateOneFrame() {
     if (glView) glView->animateSS();
 }
 
-void Korvel3DSSView::drawRect(Rect dirty) { ScreenSaverView::drawRect(dirty); }
+void Korvel3DSSView::setFrameSize(float width, float height) {
+    if (glView) glView->setFrameSize(width, height);
+}
+
+void Korvel3DSSView::settingsChanged() {
+    if (glView && glView->ssMain && glView->ssMain->CODE) {
+        const Rect area = glView->bounds();
+        SSMAIN* driver = glView->ssMain;
+        glView->makeCurrent();
+        driver->DiscardCode();
+        driver->CODE = new KORVELCODE();
+        driver->SetSize(static_cast<int32_t>(area.width), static_cast<int32_t>(area.height));
+        driver->CODE->Setup(&mySettings);
+        driver->CODE->GLYPHTEX = driver->TEXTURES ? driver->TEXTURES[0].glName : 0;
+        // The clear colour follows the new background.
+        glView->prepareOpenGL();
+    }
+
+    if (!OnAllowedScreen()) ThisScreenIsOn = false;
+    if (!ThisScreenIsOn && !MainMonitorOnly) {
+        ThisScreenIsOn = true;
+        startAnimation();
+    }
+}

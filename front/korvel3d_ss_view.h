@@ -1,73 +1,50 @@
 #pragma once
-// The screen-saver view the host creates for every display: an OpenGL view
-// over its whole area, the user's settings, and the main-display rule.
+// One instance of the saver, as a host makes one per monitor (and one for a
+// preview pane): the OpenGL view over the whole surface, the user's settings,
+// and the main-display rule. The contract every host drives, in this order:
+//   init (set-up) -> startAnimation -> animateOneFrame per tick (draw one
+//   frame) and setFrameSize on a resize -> stopAnimation (end) -> destructor (free).
 #include <functional>
 #include <memory>
 
 #include "front/basic_opengl_view.h"
-#include "front/settings.h"
-#include "platform/screen_saver_view.h"
+#include "platform/gl_surface.h"
+#include "scene/settings.h"
 
-// The configuration sheet's window and controls (platform/sheet_controls.h).
-class SheetWindow;
-class CheckBox;
-class IntegerField;
-class PopUpButton;
-class ColorWell;
-class InterfaceFile;
-
-class Korvel3DSSView : public ScreenSaverView {
+class Korvel3DSSView {
 public:
-    Korvel3DSSView();
-    ~Korvel3DSSView() override;
+    Korvel3DSSView() = default;
+    Korvel3DSSView(const Korvel3DSSView&) = delete;
+    Korvel3DSSView& operator=(const Korvel3DSSView&) = delete;
 
-    bool initWithFrame(Rect frame, bool isPreview) override;
-    void startAnimation() override;
-    void stopAnimation() override;
-    void animateOneFrame() override;
-    void drawRect(Rect dirty) override;
-    bool hasConfigureSheet() override { return true; }
+    // Set-up on the host's surface: the OpenGL view, its driver and textures, the
+    // preferences, the code field. Without a context the view stays blank: the
+    // reason is logged, ticks do nothing, and it still counts as made.
+    void init(GLSurface& surface, bool isPreview);
+    void startAnimation();
+    // The host sends no more ticks.
+    void stopAnimation() { animating_ = false; }
+    void animateOneFrame();
+    // The surface's new size in pixels; the scene takes it at the next redraw.
+    void setFrameSize(float width, float height);
 
-    // The host's "configureSheet" question: the sheet's window, loaded once and
-    // filled from the settings (named apart from the member that holds it).
-    SheetWindow* configureSheetWindow();
-    void configureSheet_save(void* sender);
-    void configureSheet_cancel(void* sender);
-    void configureSheet_update(void* sender);
-    void configureSheet_defaults(void* sender);
-    void configureSheet_openwebsite(void* sender);
-    void configureSheet_updatestates();
+    bool isPreview() const { return isPreview_; }
+    bool isAnimating() const { return animating_; }
+    // The host calls animateOneFrame at most this often.
+    double animationTimeInterval() const { return animationTimeInterval_; }
 
-    // The display number of this view's window's screen (0 without one).
+    // The display number of this view's surface's monitor (0 without one).
     int32_t ScreenNumber() const;
-    // The main-display rule: false when MainMonitorOnly holds and this view is off the main screen.
+    // The main-display rule: false when MainMonitorOnly holds and this view is off the main monitor.
     bool OnAllowedScreen() const;
+    // After the settings record changed (the sheet's save): a new code field with
+    // them, the clear colour they give, and the main-display rule applied again.
+    void settingsChanged();
 
     bool MainMonitorOnly = false;
     bool ThisScreenIsOn = false;
-    BasicOpenGLView* glView = nullptr;
-    Rect theRect;
+    std::unique_ptr<BasicOpenGLView> glView;
     SETTINGS mySettings;
-
-    SheetWindow* configureSheet = nullptr;
-    CheckBox* o12HrClock = nullptr;
-    PopUpButton* o2DMode = nullptr;
-    PopUpButton* o3DMode = nullptr;
-    ColorWell* oBGColour = nullptr;
-    IntegerField* oClockSize = nullptr;
-    ColorWell* oCodeColour = nullptr;
-    CheckBox* oCodeRotation = nullptr;
-    IntegerField* oFallSpeed = nullptr;
-    CheckBox* oForwardMove = nullptr;
-    IntegerField* oForwardSpeed = nullptr;
-    IntegerField* oGlyphSize = nullptr;
-    ColorWell* oHighlightColour = nullptr;
-    IntegerField* oLineDensity = nullptr;
-    CheckBox* oMainMonitorOnly = nullptr;
-    CheckBox* oRandomMove = nullptr;
-    CheckBox* oShadedLines = nullptr;
-    CheckBox* oShowClock = nullptr;
-    CheckBox* oSideMove = nullptr;
 
     // Not stored: the host's command-line overrides, applied after the
     // preferences are read (for this run only; never written back).
@@ -75,7 +52,9 @@ public:
     void setSettingsOverride(SettingsOverride apply) { override_ = std::move(apply); }
 
 private:
-    // Owns the sheet's window and controls; shared_ptr so this header needs no GTK type.
-    std::shared_ptr<InterfaceFile> interfaceFile_;
+    GLSurface* surface_ = nullptr;
+    bool isPreview_ = false;
+    bool animating_ = false;
+    double animationTimeInterval_ = 1.0 / 30;
     SettingsOverride override_;
 };

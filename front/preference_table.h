@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "front/settings.h"
+#include "scene/settings.h"
 
 inline constexpr char kVersionKey[] = "version";
 inline constexpr char kVersionMark[] = "1.0";

@@ -13,10 +13,10 @@ struct Overloaded : Handlers... {
 template <typename... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-void WriteDefault(ScreenSaverDefaults& store, const PreferenceEntry& entry) {
+void WriteDefault(PreferenceStore& store, const PreferenceEntry& entry) {
     const std::string key = entry.key;
     std::visit(Overloaded{
-                   [&](const char* text) { store.setObject(text, key); },
+                   [&](const char* text) { store.setString(text, key); },
                    [&](bool value) { store.setBool(value, key); },
                    [&](int32_t value) { store.setInteger(value, key); },
                    [&](float value) { store.setFloat(value, key); },
@@ -24,7 +24,7 @@ void WriteDefault(ScreenSaverDefaults& store, const PreferenceEntry& entry) {
                entry.defaultValue);
 }
 
-void WriteField(ScreenSaverDefaults& store, const PreferenceEntry& entry, PreferenceFields fields) {
+void WriteField(PreferenceStore& store, const PreferenceEntry& entry, PreferenceFields fields) {
     const std::string key = entry.key;
     std::visit(Overloaded{
                    [](std::monostate) {},
@@ -38,27 +38,27 @@ void WriteField(ScreenSaverDefaults& store, const PreferenceEntry& entry, Prefer
                entry.field);
 }
 
-void ReadField(const ScreenSaverDefaults& store, const PreferenceEntry& entry, PreferenceFields fields) {
+void ReadField(const PreferenceStore& store, const PreferenceEntry& entry, PreferenceFields fields) {
     const std::string key = entry.key;
     std::visit(Overloaded{
                    [](std::monostate) {},
-                   [&](bool* (*field)(PreferenceFields)) { *field(fields) = store.boolForKey(key); },
+                   [&](bool* (*field)(PreferenceFields)) { *field(fields) = store.getBool(key); },
                    [&](int32_t* (*field)(PreferenceFields)) {
-                       *field(fields) = KeepSafe(entry, store.integerForKey(key));
+                       *field(fields) = KeepSafe(entry, store.getInteger(key));
                    },
                    [&](uint32_t* (*field)(PreferenceFields)) {
-                       *field(fields) = static_cast<uint32_t>(KeepSafe(entry, store.integerForKey(key)));
+                       *field(fields) = static_cast<uint32_t>(KeepSafe(entry, store.getInteger(key)));
                    },
-                   [&](float* (*field)(PreferenceFields)) { *field(fields) = store.floatForKey(key); },
+                   [&](float* (*field)(PreferenceFields)) { *field(fields) = store.getFloat(key); },
                },
                entry.field);
 }
 
 }  // namespace
 
-void ReadPreferences(ScreenSaverDefaults& store, bool& mainMonitorOnly, SETTINGS& settings) {
+void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings) {
     // All or nothing: a store of any other version gets every default, and nothing of it is kept.
-    const std::optional<std::string> version = store.stringForKey(kVersionKey);
+    const std::optional<std::string> version = store.getString(kVersionKey);
     if (!version || *version != kVersionMark) {
         for (const PreferenceEntry& entry : PreferenceTable()) WriteDefault(store, entry);
         store.synchronize();
@@ -67,7 +67,7 @@ void ReadPreferences(ScreenSaverDefaults& store, bool& mainMonitorOnly, SETTINGS
     for (const PreferenceEntry* entry : PreferenceReadOrder()) ReadField(store, *entry, fields);
 }
 
-bool WritePreferences(ScreenSaverDefaults& store, bool mainMonitorOnly, const SETTINGS& settings) {
+bool WritePreferences(PreferenceStore& store, bool mainMonitorOnly, const SETTINGS& settings) {
     // The accessors hand out writable fields, so they work on copies here.
     bool flag = mainMonitorOnly;
     SETTINGS record = settings;
@@ -77,10 +77,10 @@ bool WritePreferences(ScreenSaverDefaults& store, bool mainMonitorOnly, const SE
 }
 
 void ReadPreferences(bool& mainMonitorOnly, SETTINGS& settings) {
-    ReadPreferences(ScreenSaverDefaults::defaultsForModuleWithName(kPreferencesModule), mainMonitorOnly, settings);
+    ReadPreferences(PreferenceStore::sharedStore(kPreferencesModule), mainMonitorOnly, settings);
 }
 
 bool WritePreferences(bool mainMonitorOnly, const SETTINGS& settings) {
-    return WritePreferences(ScreenSaverDefaults::defaultsForModuleWithName(kPreferencesModule), mainMonitorOnly,
+    return WritePreferences(PreferenceStore::sharedStore(kPreferencesModule), mainMonitorOnly,
                             settings);
 }

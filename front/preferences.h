@@ -1,7 +1,7 @@
 #pragma once
 // Reading the stored preferences into the view's flag and settings record, and writing them back.
-#include "front/settings.h"
-#include "platform/screen_saver_defaults.h"
+#include "scene/settings.h"
+#include "platform/store/preference_store.h"
 
 inline constexpr char kPreferencesModule[] = "zqKorvel3D";
 
@@ -9,10 +9,10 @@ inline constexpr char kPreferencesModule[] = "zqKorvel3D";
 // and synchronizes; then reads every key into its field. The values that would break the saver
 // (glyph size, line count, fall speed) are brought within their safe bounds; all others are
 // taken as stored.
-void ReadPreferences(ScreenSaverDefaults& store, bool& mainMonitorOnly, SETTINGS& settings);
+void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings);
 // Writes every key but the version mark from the flag and the record, then synchronizes.
 // False when the store could not be saved.
-bool WritePreferences(ScreenSaverDefaults& store, bool mainMonitorOnly, const SETTINGS& settings);
+bool WritePreferences(PreferenceStore& store, bool mainMonitorOnly, const SETTINGS& settings);
 
 // The same on the module's shared store.
 void ReadPreferences(bool& mainMonitorOnly, SETTINGS& settings);

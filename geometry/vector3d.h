@@ -5,7 +5,7 @@
 // Precision: records hold floats. A product with a double (a scale, a sine,
 // a length) is worked in double and rounded to float when stored; sums and
 // products of two records' components alone stay in single precision.
-#include "front/colour4d.h"
+#include "geometry/colour4d.h"
 
 struct VECTOR3D {
     float x = 0.0f;

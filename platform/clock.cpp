@@ -18,15 +18,15 @@ SecondsSource absoluteSource = nullptr;
 
 }  // namespace
 
-double CFAbsoluteTimeGetCurrent() {
+double WallClockSeconds() {
     if (absoluteSource) return absoluteSource();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return now.tv_sec - kAbsoluteEpoch + now.tv_nsec * 1e-9;
 }
 
-double MonotonicSeconds() { return monotonicSource(); }
+double SecondsNow() { return monotonicSource(); }
 
-void SetMonotonicSource(SecondsSource source) { monotonicSource = source ? source : RealMonotonic; }
+void SetSecondsNowSource(SecondsSource source) { monotonicSource = source ? source : RealMonotonic; }
 
-void SetAbsoluteSource(SecondsSource source) { absoluteSource = source; }
+void SetWallClockSource(SecondsSource source) { absoluteSource = source; }

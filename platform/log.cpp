@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-void NSLog(const char* format, ...) {
+void Log(const char* format, ...) {
     char line[1024];
     va_list arguments;
     va_start(arguments, format);

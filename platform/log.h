@@ -1,3 +1,3 @@
 #pragma once
 // One line to the log (stderr), prefixed with the program's name.
-void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

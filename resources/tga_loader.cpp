@@ -12,13 +12,13 @@ TGA tga;
 const uint8_t uTGAcompare[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t cTGAcompare[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-void MessageBox(void* /*owner*/, const char* text, const char* title, int /*style*/) {
+void ImageAlert(const char* text, const char* title) {
     ShowCriticalAlert(title, text);
 }
 
 namespace {
 
-void Alert(const char* text) { MessageBox(nullptr, text, "ERROR", 0); }
+void Alert(const char* text) { ImageAlert(text, "ERROR"); }
 
 // Both families decode alike; only how bytes are read differs.
 struct StreamSource {
@@ -141,7 +141,7 @@ bool DecodeCompressed(Texture* texture, Source& source) {
 int Classify() {
     if (std::memcmp(tgaheader.Header, uTGAcompare, 12) == 0) return 0;
     if (std::memcmp(tgaheader.Header, cTGAcompare, 12) == 0) return 1;
-    MessageBox(nullptr, "TGA file be type 2 or type 10 ", "Invalid Image", 0);
+    ImageAlert("TGA file be type 2 or type 10 ", "Invalid Image");
     return -1;
 }
 

@@ -41,5 +41,5 @@ bool LoadTGA(Texture* texture, const char* path);
 bool LoadUncompressedTGA(Texture* texture, const char* path, FILE* file);
 bool LoadCompressedTGA(Texture* texture, const char* path, FILE* file);
 
-// A modal critical alert with one "OK" button; owner and style are ignored.
-void MessageBox(void* owner, const char* text, const char* title, int style);
+// A critical alert with one "OK" button (see platform/alert.h for where it shows).
+void ImageAlert(const char* text, const char* title);

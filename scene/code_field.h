@@ -4,8 +4,8 @@
 // 50 units wide and deep; flat mode lays them on a grid of columns at z = 0.
 #include <cstdint>
 
-#include "front/colour4d.h"
-#include "front/settings.h"
+#include "geometry/colour4d.h"
+#include "scene/settings.h"
 #include "resources/texture.h"
 #include "scene/camera.h"
 #include "scene/code_line.h"

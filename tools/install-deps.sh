@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgl-dev libegl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
-  libx11-dev libxrandr-dev libglib2.0-dev libgtk-3-dev
+  libx11-dev libx11-xcb-dev libxrandr-dev libglib2.0-dev libgtk-3-dev
   libpng-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xserver-utils x11-utils xdotool groff-base

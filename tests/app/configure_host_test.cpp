@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_saver_defaults.h"
+#include "platform/store/preference_store.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
@@ -103,7 +103,7 @@ protected:
         return -1;
     }
 
-    int32_t StoredGlyphSize() { return ScreenSaverDefaults(config / "zqKorvel3D").integerForKey("GlyphSize"); }
+    int32_t StoredGlyphSize() { return PreferenceStore(config / "zqKorvel3D").getInteger("GlyphSize"); }
 
     XvfbServer server;
     TempFolder config;

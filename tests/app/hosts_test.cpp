@@ -272,10 +272,6 @@ TEST(ProgramArgumentsTest, BadArgumentsExitTwoWithOneLine) {
         {{"--window", "0x100"}, "size"},
         {{"--render", "/proc/korvel3d-frames", "--frames", "2"}, "/proc/korvel3d-frames"},
         {{"--render", "/dev/null", "--frames", "2"}, "/dev/null"},
-        // No display where one is needed.
-        {{"--window", "320x240"}, "display"},
-        {{}, "display"},
-        {{"--window-id", "0x1234"}, "display"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -292,11 +288,30 @@ TEST(ProgramArgumentsTest, BadArgumentsExitTwoWithOneLine) {
     }
 }
 
-TEST_F(HostOnDisplayTest, AWindowIdThatIsNoWindowExitsTwo) {
-    ChildProcess program;
-    ASSERT_TRUE(program.start(kProgram, {"--window-id", "0x7fffff0"}, env()));
-    EXPECT_EQ(program.wait(10), 2);
-    EXPECT_EQ(Lines(program.errorOutput()).size(), 1u) << program.errorOutput();
+// The options are sound but the saver cannot run: no display, or a window that is not there.
+TEST_F(HostOnDisplayTest, ASaverThatCannotRunExitsOneWithOneLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool display;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--window", "320x240"}, false, "display"},
+        {{}, false, "display"},
+        {{"--window-id", "0x1234"}, false, "display"},
+        {{"--window-id", "0x7fffff0"}, true, "no window 0x7fffff0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
+        auto environment = env();
+        if (!c.display) environment[0] = {"DISPLAY", "-"};  // none
+        ChildProcess program;
+        ASSERT_TRUE(program.start(kProgram, c.arguments, environment));
+        EXPECT_EQ(program.wait(10), 1);
+        const std::vector<std::string> lines = Lines(program.errorOutput());
+        ASSERT_EQ(lines.size(), 1u) << program.errorOutput();
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "caps/gl_caps_rules.h"
-#include "platform/display_services.h"
-#include "platform/headless_gl_context.h"
+#include "platform/display_survey.h"
+#include "platform/egl/headless_gl_context.h"
 #include "tests/support/xvfb_server.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with GoogleTest's names.

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/bundle.h"
-#include "platform/offscreen_window.h"
+#include "platform/data_files.h"
+#include "platform/egl/offscreen_surface.h"
 #include "tests/support/stepped_clock.h"
 
 namespace {
@@ -24,34 +24,31 @@ class BasicOpenGLViewTest : public ::testing::Test {
 protected:
     // A view over a whole offscreen window, set up as the screen-saver view does it.
     void Make(float width, float height, bool withArchive = true) {
-        SetResourceSearchFolder(withArchive ? KORVEL_BUILD_DIR "/app" : "/nonexistent");
-        window = std::make_unique<OffscreenWindow>(static_cast<int>(width), static_cast<int>(height));
+        SetDataSearchFolder(withArchive ? KORVEL_BUILD_DIR "/app" : "/nonexistent");
+        window = std::make_unique<OffscreenSurface>(static_cast<int>(width), static_cast<int>(height));
         ASSERT_TRUE(window->valid()) << window->error();
-        view = std::make_unique<BasicOpenGLView>();
-        ASSERT_TRUE(view->initWithFrame({0, 0, width, height}));
-        view->setWindow(window.get());
+        view = std::make_unique<BasicOpenGLView>(*window);
+        ASSERT_TRUE(view->createContext());
+        view->setFrameSize(width, height);
         view->prepareOpenGL();
         view->Setup();
     }
     void TearDown() override {
         view.reset();
         window.reset();
-        SetResourceSearchFolder("");
+        SetDataSearchFolder("");
     }
 
     SteppedClock clock;
-    std::unique_ptr<OffscreenWindow> window;
+    std::unique_ptr<OffscreenSurface> window;
     std::unique_ptr<BasicOpenGLView> view;
 };
 
-TEST_F(BasicOpenGLViewTest, PixelFormatIsTheNineWordList) {
-    auto format = BasicOpenGLView::basicPixelFormat();
-    ASSERT_NE(format, nullptr);
-    EXPECT_TRUE(format->window && format->allRenderers && format->accelerated && format->doubleBuffer);
-    EXPECT_EQ(format->colorSize, 32);
-    EXPECT_EQ(format->depthSize, 16);
-    const uint32_t unknown[] = {NSOpenGLPFADoubleBuffer, 99, 0};
-    EXPECT_EQ(PixelFormat::initWithAttributes(unknown), nullptr);
+TEST_F(BasicOpenGLViewTest, PixelFormatIsDoubleBufferedWithColourAndDepth) {
+    const PixelFormat format = BasicOpenGLView::basicPixelFormat();
+    EXPECT_TRUE(format.accelerated && format.doubleBuffer);
+    EXPECT_EQ(format.colorSize, 32);
+    EXPECT_EQ(format.depthSize, 16);
 }
 
 TEST_F(BasicOpenGLViewTest, SetupSeedsFromTheStartTimeAndLoadsTheArchive) {
@@ -59,7 +56,7 @@ TEST_F(BasicOpenGLViewTest, SetupSeedsFromTheStartTimeAndLoadsTheArchive) {
     SSMAIN* driver = view->ssMain;
     ASSERT_NE(driver, nullptr);
     // The banner slot is the first draw after the seed.
-    srand(static_cast<uint32_t>(gStartTime));
+    srand(static_cast<uint32_t>(view->startTime));
     EXPECT_EQ(driver->BANNERSLOT, 4u + rand() % 2);
     EXPECT_EQ(driver->NUMTEXTURES, 6);
     for (int slot = 0; slot < 6; ++slot) {
@@ -80,7 +77,7 @@ TEST_F(BasicOpenGLViewTest, MissingArchiveLeavesSixEmptySlots) {
     EXPECT_EQ(view->ssMain->CODE->GLYPHTEX, 0u);
     clock.advance(0.02);
     view->animateSS();  // draws untextured, without failing
-    EXPECT_EQ(window->flushCount(), 1);
+    EXPECT_EQ(window->swapCount(), 1);
 }
 
 TEST_F(BasicOpenGLViewTest, TicksPassTheirIntervalAndALongPauseIsSkipped) {
@@ -88,18 +85,18 @@ TEST_F(BasicOpenGLViewTest, TicksPassTheirIntervalAndALongPauseIsSkipped) {
     clock.advance(0.02);
     view->animateSS();
     EXPECT_NEAR(view->ssMain->FRAMETIME, 0.02, 1e-9);
-    EXPECT_EQ(window->flushCount(), 1);
+    EXPECT_EQ(window->swapCount(), 1);
 
     clock.advance(12.0);  // the machine slept: nothing is updated or drawn
     view->animateSS();
     EXPECT_NEAR(view->ssMain->FRAMETIME, 0.02, 1e-9);
-    EXPECT_EQ(window->flushCount(), 1);
+    EXPECT_EQ(window->swapCount(), 1);
 
     clock.advance(0.05);  // measured from the skipped tick
     view->animateSS();
     EXPECT_NEAR(view->ssMain->FRAMETIME, 0.05, 1e-9);
     EXPECT_NEAR(view->ssMain->TOTALTIME, 0.07, 1e-9);
-    EXPECT_EQ(window->flushCount(), 2);
+    EXPECT_EQ(window->swapCount(), 2);
 
     clock.advance(10.0);  // exactly 10 s is still used
     view->animateSS();
@@ -187,20 +184,8 @@ TEST_F(BasicOpenGLViewTest, DestroyingTheViewReleasesTheTextures) {
     const GLuint atlas = view->ssMain->TEXTURES[0].glName;
     ASSERT_TRUE(glIsTexture(atlas));
     view.reset();
-    window->createContext(PixelFormat())->makeCurrentContext();
+    window->createContext(PixelFormat())->makeCurrent();
     EXPECT_FALSE(glIsTexture(atlas));
-}
-
-TEST_F(BasicOpenGLViewTest, StartAnimRunsATimerThatStopAnimInvalidates) {
-    Make(320, 200);
-    view->StartAnim();
-    ASSERT_NE(view->timer, nullptr);
-    EXPECT_TRUE(view->timer->isValid());
-    EXPECT_FLOAT_EQ(static_cast<float>(view->timer->timeInterval()), static_cast<float>(1.0 / 60));
-    EXPECT_EQ(RunLoop::current().timerCount(), 1u);
-    view->StopAnim();
-    EXPECT_FALSE(view->timer->isValid());
-    EXPECT_EQ(RunLoop::current().timerCount(), 0u);
 }
 
 }  // namespace

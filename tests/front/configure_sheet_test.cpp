@@ -13,27 +13,33 @@
 #include <string>
 
 #include "front/default_settings.h"
+#include "front/configure_sheet.h"
 #include "front/korvel3d_ss_view.h"
 #include "front/preference_table.h"
 #include "front/preferences.h"
-#include "platform/bundle.h"
-#include "platform/offscreen_window.h"
-#include "platform/screen_saver_defaults.h"
-#include "platform/screens.h"
-#include "platform/sheet_controls.h"
+#include "platform/data_files.h"
+#include "platform/egl/offscreen_surface.h"
+#include "platform/store/preference_store.h"
+#include "platform/gtk/sheet_controls.h"
 #include "tests/support/environment.h"
 #include "tests/support/stepped_clock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// One configuration folder for the whole process: the module's store is opened once per process.
+// One configuration folder for the whole process: the tests share its store file.
 const TempFolder& ConfigFolder() {
     static const TempFolder folder;
     return folder;
 }
 
-ScreenSaverDefaults& Store() { return ScreenSaverDefaults::defaultsForModuleWithName(kPreferencesModule); }
+PreferenceStore& Store() { return PreferenceStore::sharedStore(kPreferencesModule); }
+
+// A saver view and its sheet as one object, so a test reads the view's record and
+// the sheet's controls alike.
+struct ViewWithSheet : Korvel3DSSView, ConfigureSheet {
+    ViewWithSheet() : ConfigureSheet(static_cast<Korvel3DSSView&>(*this)) {}
+};
 
 SETTINGS UserSettings() {
     SETTINGS s = Defaults().settings;
@@ -62,24 +68,22 @@ protected:
         setenv("KORVEL3D_CONFIG_DIR", ConfigFolder().path().c_str(), 1);
         REQUIRE_ENVIRONMENT(gtk_init_check(nullptr, nullptr), "no X display (run under xvfb-run): the sheet is a GTK window");
         // The interface file and the archive beside the built program.
-        SetResourceSearchFolder(KORVEL_BUILD_DIR "/app");
-        window = std::make_unique<OffscreenWindow>(320, 200);
+        SetDataSearchFolder(KORVEL_BUILD_DIR "/app");
+        window = std::make_unique<OffscreenSurface>(320, 200);
         ASSERT_TRUE(window->valid()) << window->error();
-        main = MainScreen();
-        ASSERT_TRUE(main) << "the X display lists no monitor";
-        window->setScreen(main);
+        main = window->mainMonitor();
+        ASSERT_TRUE(main);
     }
-    void TearDown() override { SetResourceSearchFolder(""); }
+    void TearDown() override { SetDataSearchFolder(""); }
 
     // A view over a store holding these values.
-    std::unique_ptr<Korvel3DSSView> Make(bool mainMonitorOnly, const SETTINGS& settings) {
+    std::unique_ptr<ViewWithSheet> Make(bool mainMonitorOnly, const SETTINGS& settings) {
         bool flag = false;
         SETTINGS read;
         ReadPreferences(Store(), flag, read);  // the version mark first
         EXPECT_TRUE(WritePreferences(Store(), mainMonitorOnly, settings));
-        auto view = std::make_unique<Korvel3DSSView>();
-        view->setWindow(window.get());
-        EXPECT_TRUE(view->initWithFrame({0, 0, 320, 200}, false));
+        auto view = std::make_unique<ViewWithSheet>();
+        view->init(*window, false);
         return view;
     }
 
@@ -93,10 +97,10 @@ protected:
         const GdkRGBA rgba{r, g, b, 1.0};
         gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(well->widget()), &rgba);
     }
-    static void Press(const Korvel3DSSView& view, const char* button) {
+    static void Press(const ViewWithSheet& view, const char* button) {
         gtk_button_clicked(GTK_BUTTON(Button(view, button)));
     }
-    static GtkWidget* Button(const Korvel3DSSView& view, const char* id) {
+    static GtkWidget* Button(const ViewWithSheet& view, const char* id) {
         // The buttons are no members; find them in the sheet's window by their label.
         struct Search {
             const char* label;
@@ -123,8 +127,8 @@ protected:
     }
 
     SteppedClock clock;
-    std::unique_ptr<OffscreenWindow> window;
-    std::optional<DisplayScreen> main;
+    std::unique_ptr<OffscreenSurface> window;
+    std::optional<Monitor> main;
 };
 
 TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
@@ -136,12 +140,12 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
     EXPECT_EQ(view->configureSheetWindow(), sheet) << "loaded once per view";
 
     EXPECT_EQ(view->oMainMonitorOnly->state(), 1);
-    EXPECT_EQ(view->oGlyphSize->intValue(), 22);
-    EXPECT_EQ(view->oLineDensity->intValue(), 900);
-    EXPECT_EQ(view->oFallSpeed->intValue(), 120);
-    EXPECT_EQ(view->oForwardSpeed->intValue(), 35);
-    EXPECT_EQ(view->oClockSize->intValue(), 150);
-    EXPECT_EQ(view->o2DMode->indexOfSelectedItem(), 2);
+    EXPECT_EQ(view->oGlyphSize->value(), 22);
+    EXPECT_EQ(view->oLineDensity->value(), 900);
+    EXPECT_EQ(view->oFallSpeed->value(), 120);
+    EXPECT_EQ(view->oForwardSpeed->value(), 35);
+    EXPECT_EQ(view->oClockSize->value(), 150);
+    EXPECT_EQ(view->o2DMode->selectedIndex(), 2);
     const std::pair<CheckBox*, bool> boxes[] = {
         {view->oShowClock, true},  {view->o12HrClock, true},     {view->oForwardMove, false},
         {view->oSideMove, true},   {view->oRandomMove, false},   {view->oCodeRotation, false},
@@ -163,7 +167,7 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
         EXPECT_EQ(field->minValue(), offered.min) << key;
         EXPECT_EQ(field->maxValue(), offered.max) << key;
     }
-    EXPECT_EQ(view->o2DMode->numberOfItems(), FindPreference("3DMode")->offered->max + 1);
+    EXPECT_EQ(view->o2DMode->itemCount(), FindPreference("3DMode")->offered->max + 1);
 }
 
 TEST_F(ConfigureSheetTest, EnableRulesFollowTheControlsNotTheRecord) {
@@ -221,14 +225,14 @@ TEST_F(ConfigureSheetTest, DefaultsThenCancelChangeNeitherRecordNorStore) {
 
     SheetWindow* sheet = view->configureSheetWindow();
     ASSERT_NE(sheet, nullptr);
-    sheet->orderFront();
+    sheet->present();
     Press(*view, "Restore _Defaults");
     const DefaultPreferences defaults = Defaults();
     EXPECT_EQ(view->oMainMonitorOnly->state(), 0);
-    EXPECT_EQ(view->oGlyphSize->intValue(), defaults.settings.GLYPHSIZE);
-    EXPECT_EQ(view->oLineDensity->intValue(), defaults.settings.TOT_NUM_LINES);
-    EXPECT_EQ(view->oClockSize->intValue(), static_cast<int>(defaults.settings.CLOCKSIZE));
-    EXPECT_EQ(view->o2DMode->indexOfSelectedItem(), 0);
+    EXPECT_EQ(view->oGlyphSize->value(), defaults.settings.GLYPHSIZE);
+    EXPECT_EQ(view->oLineDensity->value(), defaults.settings.TOT_NUM_LINES);
+    EXPECT_EQ(view->oClockSize->value(), static_cast<int>(defaults.settings.CLOCKSIZE));
+    EXPECT_EQ(view->o2DMode->selectedIndex(), 0);
     EXPECT_EQ(view->oForwardMove->state(), 1);
     EXPECT_EQ(view->oShowClock->state(), 0);
     EXPECT_FLOAT_EQ(view->oCodeColour->color().greenComponent, 0.7f);
@@ -245,9 +249,9 @@ TEST_F(ConfigureSheetTest, DefaultsThenCancelChangeNeitherRecordNorStore) {
 
     // The next opening shows the old values again.
     ASSERT_EQ(view->configureSheetWindow(), sheet);
-    EXPECT_EQ(view->oGlyphSize->intValue(), 22);
+    EXPECT_EQ(view->oGlyphSize->value(), 22);
     EXPECT_EQ(view->oMainMonitorOnly->state(), 1);
-    EXPECT_EQ(view->o2DMode->indexOfSelectedItem(), 1);
+    EXPECT_EQ(view->o2DMode->selectedIndex(), 1);
 }
 
 TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
@@ -269,7 +273,7 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
 
     SheetWindow* sheet = view->configureSheetWindow();
     ASSERT_NE(sheet, nullptr);
-    sheet->orderFront();
+    sheet->present();
     Toggle(view->oMainMonitorOnly, false);
     Type(view->oGlyphSize, 40);
     Type(view->oLineDensity, 1200);
@@ -295,19 +299,19 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
     EXPECT_EQ(s.MODE, 1u);
     EXPECT_EQ(s.Col1.a, 0.0f) << "alphas are left alone";
 
-    ScreenSaverDefaults onDisk(Store().path());
-    EXPECT_FALSE(onDisk.stringForKey("version").has_value());
+    PreferenceStore onDisk(Store().path());
+    EXPECT_FALSE(onDisk.getString("version").has_value());
     const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 40}, {"LineDensity", 1200}, {"FallSpeed", 150},
                                                         {"ForwardSpeed", 60}, {"ClockSize", 200}, {"3DMode", 1}};
-    for (const auto& [key, value] : integers) EXPECT_EQ(onDisk.integerForKey(key), value) << key;
+    for (const auto& [key, value] : integers) EXPECT_EQ(onDisk.getInteger(key), value) << key;
     const std::pair<const char*, bool> booleans[] = {
         {"MainMonitorOnly", false}, {"MoveForward", false}, {"MoveSideways", true}, {"RandomForward", false},
         {"ShowClock", true},        {"Clock12Hr", true},    {"CamRotation", false}, {"Shaded2D", false}};
-    for (const auto& [key, value] : booleans) EXPECT_EQ(onDisk.boolForKey(key), value) << key;
+    for (const auto& [key, value] : booleans) EXPECT_EQ(onDisk.getBool(key), value) << key;
     const std::pair<const char*, float> floats[] = {{"Col1R", 0.5f},   {"Col1G", 0.25f},  {"Col1B", 0.125f},
                                                     {"Col2R", 1.0f},   {"Col2G", 0.5f},   {"Col2B", 0.0f},
                                                     {"BGColR", 0.25f}, {"BGColG", 0.0f},  {"BGColB", 0.5f}};
-    for (const auto& [key, value] : floats) EXPECT_FLOAT_EQ(onDisk.floatForKey(key), value) << key;
+    for (const auto& [key, value] : floats) EXPECT_FLOAT_EQ(onDisk.getFloat(key), value) << key;
 
     // A new field from the saved settings; the driver's time carries on.
     KORVELCODE* code = driver->CODE;
@@ -347,13 +351,13 @@ TEST_F(ConfigureSheetTest, SavingTheRandomModeDrawsANewChoice) {
 }
 
 TEST_F(ConfigureSheetTest, SaveAppliesTheMainDisplayRule) {
-    DisplayScreen other = *main;
+    Monitor other = *main;
     other.number = main->number + 1;
     other.primary = false;
 
     // Cleared on a view that had stopped off the main display: it animates again.
     {
-        window->setScreen(other);
+        window->setMonitor(other);
         auto view = Make(true, Defaults().settings);
         view->startAnimation();
         Tick(*view);
@@ -370,7 +374,7 @@ TEST_F(ConfigureSheetTest, SaveAppliesTheMainDisplayRule) {
     }
     // Set on a view off the main display: its next tick stops it.
     {
-        window->setScreen(other);
+        window->setMonitor(other);
         auto view = Make(false, Defaults().settings);
         view->startAnimation();
         Tick(*view);
@@ -387,7 +391,7 @@ TEST_F(ConfigureSheetTest, SaveAppliesTheMainDisplayRule) {
     }
     // Set on the view of the main display: it carries on.
     {
-        window->setScreen(main);
+        window->setMonitor(main);
         auto view = Make(false, Defaults().settings);
         view->startAnimation();
         ASSERT_NE(view->configureSheetWindow(), nullptr);
@@ -411,7 +415,7 @@ TEST_F(ConfigureSheetTest, TheWebsiteButtonStartsTheOpenerWithOurAddressAndKeeps
     auto view = Make(false, Defaults().settings);
     SheetWindow* sheet = view->configureSheetWindow();
     ASSERT_NE(sheet, nullptr);
-    sheet->orderFront();
+    sheet->present();
     Press(*view, "_Website");
     EXPECT_TRUE(sheet->isVisible());
     for (int i = 0; i < 500 && ReadWholeFile(record).empty(); ++i) g_usleep(10000);
@@ -423,15 +427,15 @@ TEST_F(ConfigureSheetTest, TheWebsiteButtonStartsTheOpenerWithOurAddressAndKeeps
 TEST_F(ConfigureSheetTest, WithoutTheInterfaceFileThereIsNoSheetUntilItIsFound) {
     auto view = Make(false, Defaults().settings);
     TempFolder empty;
-    SetResourceSearchFolder(empty.path());
-    ASSERT_EQ(pathForResource("Korvel3DSS", "ui"), "") << "an installed copy would be found";
+    SetDataSearchFolder(empty.path());
+    ASSERT_EQ(DataFilePath("Korvel3DSS.ui"), "") << "an installed copy would be found";
     EXPECT_EQ(view->configureSheetWindow(), nullptr);
     EXPECT_EQ(view->oGlyphSize, nullptr);
     view->configureSheet_defaults(nullptr);  // with no controls these do nothing
     view->configureSheet_save(nullptr);
     view->configureSheet_cancel(nullptr);
     EXPECT_EQ(view->mySettings, Defaults().settings);
-    SetResourceSearchFolder(KORVEL_BUILD_DIR "/app");
+    SetDataSearchFolder(KORVEL_BUILD_DIR "/app");
     EXPECT_NE(view->configureSheetWindow(), nullptr);
     EXPECT_NE(view->oGlyphSize, nullptr);
 }

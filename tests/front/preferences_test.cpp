@@ -37,25 +37,25 @@ SETTINGS StoredDefaults() {
 
 // Every key with its default is in the file itself: a 0 or a false is written, not merely absent.
 void ExpectFileHoldsDefaults(const std::string& file) {
-    const ScreenSaverDefaults store(file);
+    const PreferenceStore store(file);
     const std::string text = ReadWholeFile(file);
     auto written = [&text](const char* key) { return text.find("\n" + std::string(key) + "=") != std::string::npos; };
     EXPECT_TRUE(written("version"));
     EXPECT_TRUE(written("MainMonitorOnly"));
-    EXPECT_EQ(store.stringForKey("version"), "1.0");
-    EXPECT_FALSE(store.boolForKey("MainMonitorOnly"));
+    EXPECT_EQ(store.getString("version"), "1.0");
+    EXPECT_FALSE(store.getBool("MainMonitorOnly"));
     const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 15},   {"LineDensity", 600}, {"FallSpeed", 80},
                                                         {"ForwardSpeed", 20}, {"ClockSize", 90},   {"3DMode", 0}};
-    for (const auto& [key, value] : integers) EXPECT_TRUE(written(key) && store.integerForKey(key) == value) << key;
+    for (const auto& [key, value] : integers) EXPECT_TRUE(written(key) && store.getInteger(key) == value) << key;
     const std::pair<const char*, bool> booleans[] = {{"MoveForward", true}, {"MoveSideways", false},
                                                      {"RandomForward", true}, {"ShowClock", false},
                                                      {"Clock12Hr", false}, {"CamRotation", true},
                                                      {"Shaded2D", true}};
-    for (const auto& [key, value] : booleans) EXPECT_TRUE(written(key) && store.boolForKey(key) == value) << key;
+    for (const auto& [key, value] : booleans) EXPECT_TRUE(written(key) && store.getBool(key) == value) << key;
     const std::pair<const char*, float> floats[] = {{"Col1R", 0.0f}, {"Col1G", 0.7f}, {"Col1B", 0.0f},
                                                     {"Col2R", 0.4f}, {"Col2G", 1.0f}, {"Col2B", 0.8f},
                                                     {"BGColR", 0.0f}, {"BGColG", 0.0f}, {"BGColB", 0.0f}};
-    for (const auto& [key, value] : floats) EXPECT_TRUE(written(key) && store.floatForKey(key) == value) << key;
+    for (const auto& [key, value] : floats) EXPECT_TRUE(written(key) && store.getFloat(key) == value) << key;
 }
 
 class PreferencesTest : public ::testing::Test {
@@ -66,8 +66,8 @@ protected:
     // A store of version "1.0" holding one integer, as a hand edit would leave it.
     std::string MarkedStoreWith(const std::string& key, int32_t value) {
         const std::string file = folder / (key + std::to_string(value));
-        ScreenSaverDefaults store(file);
-        store.setObject("1.0", "version");
+        PreferenceStore store(file);
+        store.setString("1.0", "version");
         store.setInteger(value, key);
         EXPECT_TRUE(store.synchronize());
         return file;
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(PreferencesTest, AnEmptyStoreGetsEveryDefaultAndTheRecordEqualsThem) {
-    ScreenSaverDefaults store(path);
+    PreferenceStore store(path);
     bool mainMonitorOnly = true;
     SETTINGS settings;
     ReadPreferences(store, mainMonitorOnly, settings);
@@ -85,18 +85,18 @@ TEST_F(PreferencesTest, AnEmptyStoreGetsEveryDefaultAndTheRecordEqualsThem) {
 }
 
 TEST_F(PreferencesTest, AnyMarkButExactly10ReplacesEveryValueWithItsDefault) {
-    const std::pair<const char*, std::function<void(ScreenSaverDefaults&)>> marks[] = {
-        {"absent", [](ScreenSaverDefaults&) {}},
-        {"later", [](ScreenSaverDefaults& s) { s.setObject("2.0", "version"); }},
-        {"empty", [](ScreenSaverDefaults& s) { s.setObject("", "version"); }},
-        {"more digits", [](ScreenSaverDefaults& s) { s.setObject("1.00", "version"); }},
-        {"a number, not text", [](ScreenSaverDefaults& s) { s.setFloat(1.0f, "version"); }},
+    const std::pair<const char*, std::function<void(PreferenceStore&)>> marks[] = {
+        {"absent", [](PreferenceStore&) {}},
+        {"later", [](PreferenceStore& s) { s.setString("2.0", "version"); }},
+        {"empty", [](PreferenceStore& s) { s.setString("", "version"); }},
+        {"more digits", [](PreferenceStore& s) { s.setString("1.00", "version"); }},
+        {"a number, not text", [](PreferenceStore& s) { s.setFloat(1.0f, "version"); }},
     };
     for (const auto& [name, mark] : marks) {
         SCOPED_TRACE(name);
         const std::string file = folder / name;
         {
-            ScreenSaverDefaults user(file);
+            PreferenceStore user(file);
             mark(user);
             user.setBool(true, "MainMonitorOnly");
             user.setInteger(40, "GlyphSize");
@@ -105,7 +105,7 @@ TEST_F(PreferencesTest, AnyMarkButExactly10ReplacesEveryValueWithItsDefault) {
             user.setFloat(0.5f, "Col1R");
             ASSERT_TRUE(user.synchronize());
         }
-        ScreenSaverDefaults store(file);
+        PreferenceStore store(file);
         bool mainMonitorOnly = true;
         SETTINGS settings;
         ReadPreferences(store, mainMonitorOnly, settings);
@@ -117,12 +117,12 @@ TEST_F(PreferencesTest, AnyMarkButExactly10ReplacesEveryValueWithItsDefault) {
 
 TEST_F(PreferencesTest, AStoreWithOnlyTheMarkIsReadAsZerosAndLeftAlone) {
     {
-        ScreenSaverDefaults store(path);
-        store.setObject("1.0", "version");
+        PreferenceStore store(path);
+        store.setString("1.0", "version");
         ASSERT_TRUE(store.synchronize());
     }
     const std::string before = ReadWholeFile(path);
-    ScreenSaverDefaults store(path);
+    PreferenceStore store(path);
     bool mainMonitorOnly = true;
     SETTINGS settings = StoredDefaults();
     ReadPreferences(store, mainMonitorOnly, settings);
@@ -176,17 +176,17 @@ TEST_F(PreferencesTest, ReadingBoundsOnlyTheValuesThatBreakTheSaver) {
         {"3DMode", -1, 4294967295LL, mode},
     };
     for (const ReadCase& c : cases) {
-        ScreenSaverDefaults store(MarkedStoreWith(c.key, c.stored));
+        PreferenceStore store(MarkedStoreWith(c.key, c.stored));
         bool mainMonitorOnly = false;
         SETTINGS settings;
         ReadPreferences(store, mainMonitorOnly, settings);
         EXPECT_EQ(c.field(settings), c.expected) << c.key << " stored as " << c.stored;
-        EXPECT_EQ(store.integerForKey(c.key), c.stored) << "reading leaves the stored value as it is";
+        EXPECT_EQ(store.getInteger(c.key), c.stored) << "reading leaves the stored value as it is";
     }
 }
 
 TEST_F(PreferencesTest, ASaveWritesEveryValueAndReadsBackTheSame) {
-    ScreenSaverDefaults store(path);
+    PreferenceStore store(path);
     bool mainMonitorOnly = false;
     SETTINGS settings;
     ReadPreferences(store, mainMonitorOnly, settings);
@@ -211,8 +211,8 @@ TEST_F(PreferencesTest, ASaveWritesEveryValueAndReadsBackTheSame) {
     saved.CAMROTATION = false;
     ASSERT_TRUE(WritePreferences(store, true, saved));
 
-    ScreenSaverDefaults reader(path);
-    EXPECT_EQ(reader.stringForKey("version"), "1.0");
+    PreferenceStore reader(path);
+    EXPECT_EQ(reader.getString("version"), "1.0");
     bool readFlag = false;
     SETTINGS read;
     ReadPreferences(reader, readFlag, read);
@@ -225,20 +225,20 @@ TEST_F(PreferencesTest, ASaveWritesEveryValueAndReadsBackTheSame) {
 
 TEST_F(PreferencesTest, ASaveNeverTouchesTheMark) {
     {
-        ScreenSaverDefaults store(path);
-        store.setObject("0.9", "version");
+        PreferenceStore store(path);
+        store.setString("0.9", "version");
         ASSERT_TRUE(store.synchronize());
     }
-    ScreenSaverDefaults store(path);
+    PreferenceStore store(path);
     ASSERT_TRUE(WritePreferences(store, false, StoredDefaults()));
-    EXPECT_EQ(ScreenSaverDefaults(path).stringForKey("version"), "0.9");
+    EXPECT_EQ(PreferenceStore(path).getString("version"), "0.9");
 }
 
 TEST_F(PreferencesTest, ACorruptFileIsKeptAsideAndTheDefaultsWritten) {
     const std::string garbage = "\x7f" "ELF garbage\nno groups here\n";
     WriteWholeFile(path, garbage);
     testing::internal::CaptureStderr();
-    ScreenSaverDefaults store(path);
+    PreferenceStore store(path);
     bool mainMonitorOnly = true;
     SETTINGS settings;
     ReadPreferences(store, mainMonitorOnly, settings);
@@ -258,10 +258,10 @@ TEST_F(PreferencesTest, TheViewsShareTheModuleStoreInTheConfigFolder) {
     SETTINGS changed = settings;
     changed.GLYPHSIZE = 25;
     EXPECT_TRUE(WritePreferences(false, changed));
+    EXPECT_EQ(PreferenceStore::sharedStore("zqKorvel3D").path(), path);
     unsetenv("KORVEL3D_CONFIG_DIR");
 
-    EXPECT_EQ(ScreenSaverDefaults::defaultsForModuleWithName("zqKorvel3D").path(), path);
-    EXPECT_EQ(ScreenSaverDefaults(path).integerForKey("GlyphSize"), 25);
+    EXPECT_EQ(PreferenceStore(path).getInteger("GlyphSize"), 25);
 }
 
 }  // namespace

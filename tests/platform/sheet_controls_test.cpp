@@ -1,4 +1,4 @@
-#include "platform/sheet_controls.h"
+#include "platform/gtk/sheet_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/bundle.h"
+#include "platform/data_files.h"
 
 namespace {
 
@@ -18,13 +18,13 @@ class SheetControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_ENVIRONMENT(gtk_init_check(nullptr, nullptr), "no X display (run under xvfb-run): GTK cannot start");
-        SetResourceSearchFolder(KORVEL_SOURCE_DIR "/assets");
+        SetDataSearchFolder(KORVEL_SOURCE_DIR "/assets");
     }
-    void TearDown() override { SetResourceSearchFolder(""); }
+    void TearDown() override { SetDataSearchFolder(""); }
 
     InterfaceFile::Owner SheetOwner() {
         InterfaceFile::Owner owner;
-        owner.outlets = {{"configureSheet", &window},     {"o2DMode", &mode},           {"o3DMode", &unused},
+        owner.outlets = {{"configureSheet", &window},     {"o2DMode", &mode},
                          {"oGlyphSize", &glyphSize},      {"oShowClock", &showClock},   {"oBGColour", &background}};
         for (const char* action : {"configureSheet_save", "configureSheet_cancel", "configureSheet_update",
                                    "configureSheet_defaults", "configureSheet_openwebsite"})
@@ -39,7 +39,6 @@ protected:
 
     SheetWindow* window = nullptr;
     PopUpButton* mode = nullptr;
-    PopUpButton* unused = nullptr;
     IntegerField* glyphSize = nullptr;
     CheckBox* showClock = nullptr;
     ColorWell* background = nullptr;
@@ -49,12 +48,10 @@ protected:
 
 TEST_F(SheetControlsTest, RealFileConnectsMembersByIdAndActionsByHandlerName) {
     std::string error;
-    auto file = InterfaceFile::loadNibNamed("Korvel3DSS", SheetOwner(), &error);
+    auto file = InterfaceFile::load("Korvel3DSS", SheetOwner(), &error);
     ASSERT_TRUE(file) << error;
-    ASSERT_TRUE(window && mode && unused && glyphSize && showClock && background);
-    EXPECT_EQ(mode->numberOfItems(), 3);
-    // The unused pop-up is kept for its member but is not part of the window.
-    EXPECT_EQ(gtk_widget_get_parent(unused->widget()), nullptr);
+    ASSERT_TRUE(window && mode && glyphSize && showClock && background);
+    EXPECT_EQ(mode->itemCount(), 3);
 
     // GTK's own signals reach the actions, with the sending control.
     gtk_button_clicked(GTK_BUTTON(Widget(*file, "saveButton")));
@@ -68,7 +65,7 @@ TEST_F(SheetControlsTest, RealFileConnectsMembersByIdAndActionsByHandlerName) {
     // The controls whose change affects the enable rules send the update action.
     const int before = fired["configureSheet_update"];
     showClock->setState(showClock->state() == 1 ? 0 : 1);
-    mode->selectItemAtIndex(mode->indexOfSelectedItem() == 1 ? 2 : 1);
+    mode->select(mode->selectedIndex() == 1 ? 2 : 1);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Widget(*file, "oForwardMove")), TRUE);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Widget(*file, "oForwardMove")), FALSE);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Widget(*file, "oRandomMove")), TRUE);
@@ -77,10 +74,10 @@ TEST_F(SheetControlsTest, RealFileConnectsMembersByIdAndActionsByHandlerName) {
 }
 
 TEST_F(SheetControlsTest, EscapeCancelsAndClosingTheWindowRunsTheCloseAction) {
-    auto file = InterfaceFile::loadNibNamed("Korvel3DSS", SheetOwner());
+    auto file = InterfaceFile::load("Korvel3DSS", SheetOwner());
     ASSERT_TRUE(file);
     // Accelerators act only on a shown window.
-    window->orderFront();
+    window->present();
     while (gtk_events_pending()) gtk_main_iteration();
     EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(window->widget()), GDK_KEY_Escape, GdkModifierType(0)));
     EXPECT_EQ(fired["configureSheet_cancel"], 1);
@@ -97,33 +94,33 @@ TEST_F(SheetControlsTest, EscapeCancelsAndClosingTheWindowRunsTheCloseAction) {
     int ends = 0;
     SheetWindow::Response last = SheetWindow::Response::Cancel;
     window->setEndHandler([&](SheetWindow::Response response) { ++ends, last = response; });
-    window->endSheet(SheetWindow::Response::Save);
+    window->end(SheetWindow::Response::Save);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(last, SheetWindow::Response::Save);
 }
 
 TEST_F(SheetControlsTest, ControlsKeepTheirValuesWithinTheirKinds) {
-    auto file = InterfaceFile::loadNibNamed("Korvel3DSS", SheetOwner());
+    auto file = InterfaceFile::load("Korvel3DSS", SheetOwner());
     ASSERT_TRUE(file);
 
     glyphSize->setRange(5, 60);
-    glyphSize->setIntValue(1000);
-    EXPECT_EQ(glyphSize->intValue(), 60);
-    glyphSize->setIntValue(-3);
-    EXPECT_EQ(glyphSize->intValue(), 5);
+    glyphSize->setValue(1000);
+    EXPECT_EQ(glyphSize->value(), 60);
+    glyphSize->setValue(-3);
+    EXPECT_EQ(glyphSize->value(), 5);
     // Typed but not confirmed: the value read takes it, clamped like any other.
     gtk_entry_set_text(GTK_ENTRY(glyphSize->widget()), "42");
-    EXPECT_EQ(glyphSize->intValue(), 42);
+    EXPECT_EQ(glyphSize->value(), 42);
     gtk_entry_set_text(GTK_ENTRY(glyphSize->widget()), "99");
-    EXPECT_EQ(glyphSize->intValue(), 60);
+    EXPECT_EQ(glyphSize->value(), 60);
     EXPECT_EQ(glyphSize->minValue(), 5);
     EXPECT_EQ(glyphSize->maxValue(), 60);
 
-    mode->selectItemAtIndex(2);
-    EXPECT_EQ(mode->indexOfSelectedItem(), 2);
-    mode->selectItemAtIndex(5);
-    EXPECT_EQ(mode->indexOfSelectedItem(), -1);
+    mode->select(2);
+    EXPECT_EQ(mode->selectedIndex(), 2);
+    mode->select(5);
+    EXPECT_EQ(mode->selectedIndex(), -1);
 
     background->setColor(Color::colorWithDeviceRed(0.25, 0.5, 1.0, 1.0));
     const Color colour = background->color();
@@ -163,9 +160,9 @@ TEST_F(SheetControlsTest, AFailedLoadLeavesEveryMemberNone) {
         InterfaceFile::Owner owner = SheetOwner();
         c.spoil(owner);
         std::string error;
-        EXPECT_FALSE(InterfaceFile::loadNibNamed(c.name, owner, &error)) << c.what;
+        EXPECT_FALSE(InterfaceFile::load(c.name, owner, &error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
-        EXPECT_TRUE(!window && !mode && !unused && !glyphSize && !showClock && !background && !wrongKind) << c.what;
+        EXPECT_TRUE(!window && !mode && !glyphSize && !showClock && !background && !wrongKind) << c.what;
     }
 }
 

@@ -1,4 +1,4 @@
-// Screens, X11 windows and saver views in them, on private X servers with RandR monitors.
+// The X11 back end: monitors, windows and saver views in them, on private X servers with RandR monitors.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -10,13 +10,11 @@
 #include "front/basic_opengl_view.h"
 #include "front/korvel3d_ss_view.h"
 #include "front/preferences.h"
-#include "platform/bundle.h"
-#include "platform/display_services.h"
-#include "platform/saver_engine.h"
-#include "platform/screen_saver_defaults.h"
-#include "platform/screens.h"
-#include "platform/window_server.h"
-#include "platform/x11_window.h"
+#include "platform/data_files.h"
+#include "app/saver_engine.h"
+#include "platform/store/preference_store.h"
+#include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_window_system.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_window_pixels.h"
 #include "tests/support/xvfb_server.h"
@@ -29,32 +27,31 @@ protected:
         ASSERT_TRUE(server.start(width, height)) << server.error();
         setenv("DISPLAY", server.name().c_str(), 1);
         setenv("KORVEL3D_CONFIG_DIR", config.path().c_str(), 1);
-        SetResourceSearchFolder(KORVEL_BUILD_DIR "/app");
-        CloseDisplayServices();  // the next look goes to this server
-        windows = WindowServer::open();
-        ASSERT_NE(windows, nullptr);
-        format = BasicOpenGLView::basicPixelFormat();
+        SetDataSearchFolder(KORVEL_BUILD_DIR "/app");
+        std::string error;
+        system = OpenX11WindowSystem(server.name().c_str(), &error);
+        ASSERT_NE(system, nullptr) << error;
+        dpy = static_cast<X11WindowSystem*>(system.get())->display();
     }
     void TearDown() override {
         views.clear();
         hosts.clear();
-        windows.reset();
         // Before the server goes: a dead server under an open connection ends the process.
-        CloseDisplayServices();
-        SetResourceSearchFolder("");
+        system.reset();
+        SetDataSearchFolder("");
     }
     void StoreMainMonitorOnly(bool on) {
-        ScreenSaverDefaults store(config.path(), "zqKorvel3D");
+        PreferenceStore store(config.path(), "zqKorvel3D");
         bool flag = false;
         SETTINGS settings;
         ReadPreferences(store, flag, settings);  // writes the version mark and the defaults
         ASSERT_TRUE(WritePreferences(store, on, settings));
     }
-    Korvel3DSSView* AddView(std::unique_ptr<X11Window> window) {
+    Korvel3DSSView* AddView(std::unique_ptr<SaverWindow> window) {
         auto view = std::make_unique<Korvel3DSSView>();
-        view->setWindow(window.get());
-        EXPECT_TRUE(view->initWithFrame(window->contentBounds(), false));
-        window->setContentView(view.get());
+        view->init(*window, false);
+        Korvel3DSSView* saver = view.get();
+        window->setResizeHandler([saver](int w, int h) { saver->setFrameSize(w, h); });
         hosts.push_back(std::move(window));
         views.push_back(std::move(view));
         return views.back().get();
@@ -62,9 +59,10 @@ protected:
 
     XvfbServer server;
     TempFolder config;
-    std::unique_ptr<WindowServer> windows;
-    std::unique_ptr<PixelFormat> format;
-    std::vector<std::unique_ptr<X11Window>> hosts;  // after the views: views go first
+    std::unique_ptr<WindowSystem> system;
+    Display* dpy = nullptr;
+    const PixelFormat format = BasicOpenGLView::basicPixelFormat();
+    std::vector<std::unique_ptr<SaverWindow>> hosts;  // after the views: views go first
     std::vector<std::unique_ptr<Korvel3DSSView>> views;
 };
 
@@ -72,17 +70,17 @@ TEST_F(X11HostTest, ScreensAreTheRandRMonitorsWithThePrimaryAsMain) {
     Start(2000, 1000);
     ASSERT_TRUE(server.setMonitor({"LEFT", 0, 0, 1000, 1000, false, true}));
     ASSERT_TRUE(server.setMonitor({"RIGHT", 1000, 0, 1000, 1000, true, false}));
-    const std::vector<DisplayScreen> screens = Screens();
+    const std::vector<Monitor> screens = system->monitors();
     ASSERT_EQ(screens.size(), 2u);
-    const DisplayScreen* left = screens[0].name == "LEFT" ? &screens[0] : &screens[1];
-    const DisplayScreen* right = screens[0].name == "RIGHT" ? &screens[0] : &screens[1];
+    const Monitor* left = screens[0].name == "LEFT" ? &screens[0] : &screens[1];
+    const Monitor* right = screens[0].name == "RIGHT" ? &screens[0] : &screens[1];
     EXPECT_NE(left->number, 0);
     EXPECT_NE(right->number, 0);
     EXPECT_NE(left->number, right->number);
     EXPECT_EQ(right->frame.x, 1000);
-    EXPECT_EQ(MainScreen()->number, right->number);
+    EXPECT_EQ(MainMonitorOf(system->monitors())->number, right->number);
     // The same monitor keeps its number.
-    EXPECT_EQ(Screens()[0].number, screens[0].number);
+    EXPECT_EQ(system->monitors()[0].number, screens[0].number);
 
     struct Case {
         Rect area;
@@ -94,7 +92,7 @@ TEST_F(X11HostTest, ScreensAreTheRandRMonitorsWithThePrimaryAsMain) {
         {{-500, -500, 100, 100}, nullptr},  // off every monitor
     };
     for (const Case& c : cases) {
-        const std::optional<DisplayScreen> holding = ScreenHolding(c.area);
+        const std::optional<Monitor> holding = MonitorHolding(screens, c.area);
         if (!c.monitor) {
             EXPECT_FALSE(holding);
         } else {
@@ -104,7 +102,7 @@ TEST_F(X11HostTest, ScreensAreTheRandRMonitorsWithThePrimaryAsMain) {
     }
     // With no primary monitor, the one at the origin is the main one.
     ASSERT_TRUE(server.setMonitor({"RIGHT", 1000, 0, 1000, 1000, false, false}));
-    EXPECT_EQ(MainScreen()->number, left->number);
+    EXPECT_EQ(MainMonitorOf(system->monitors())->number, left->number);
 }
 
 TEST_F(X11HostTest, WithMainMonitorOnlyTheOtherMonitorStopsAfterItsFirstTick) {
@@ -113,12 +111,12 @@ TEST_F(X11HostTest, WithMainMonitorOnlyTheOtherMonitorStopsAfterItsFirstTick) {
     ASSERT_TRUE(server.setMonitor({"RIGHT", 640, 0, 640, 480, true, false}));
     StoreMainMonitorOnly(true);
     SaverEngine engine;
-    for (const DisplayScreen& monitor : Screens()) {
+    for (const Monitor& monitor : system->monitors()) {
         std::string error;
-        auto window = X11Window::createFullScreen(*windows, monitor, *format, &error);
+        auto window = system->createFullScreen(monitor, format, &error);
         ASSERT_NE(window, nullptr) << error;
         window->show();
-        EXPECT_EQ(window->screen()->number, monitor.number);
+        EXPECT_EQ(window->monitor()->number, monitor.number);
         engine.add(AddView(std::move(window)), monitor.name);
     }
     ASSERT_EQ(engine.entries().size(), 2u);
@@ -130,10 +128,9 @@ TEST_F(X11HostTest, WithMainMonitorOnlyTheOtherMonitorStopsAfterItsFirstTick) {
     }
     for (const SaverEngine::Entry& entry : engine.entries()) {
         SCOPED_TRACE(entry.name);
-        Display* dpy = static_cast<Display*>(windows->display());
         WindowColours colours;
-        const X11Window* window = entry.name == hosts[0]->screen()->name ? hosts[0].get() : hosts[1].get();
-        ASSERT_TRUE(CountWindowColours(dpy, window->id(), &colours));
+        const SaverWindow* window = entry.name == hosts[0]->monitor()->name ? hosts[0].get() : hosts[1].get();
+        ASSERT_TRUE(CountWindowColours(dpy, static_cast<const X11Window*>(window)->id(), &colours));
         if (entry.name == "RIGHT") {
             EXPECT_TRUE(entry.view->isAnimating());
             EXPECT_EQ(entry.frames, 80);
@@ -150,20 +147,19 @@ TEST_F(X11HostTest, WithMainMonitorOnlyTheOtherMonitorStopsAfterItsFirstTick) {
 TEST_F(X11HostTest, ResizingTheWindowReachesTheDriverAtTheNextFrame) {
     Start(800, 600);
     std::string error;
-    auto window = X11Window::createTopLevel(*windows, 320, 240, *format, &error);
+    auto window = system->createWindow(320, 240, format, &error);
     ASSERT_NE(window, nullptr) << error;
     window->show();
-    X11Window* host = window.get();
+    X11Window* host = static_cast<X11Window*>(window.get());
     Korvel3DSSView* view = AddView(std::move(window));
     view->startAnimation();
     view->animateOneFrame();
     ASSERT_NE(view->glView, nullptr);
     EXPECT_EQ(view->glView->ssMain->WIDTH, 320);
 
-    Display* dpy = static_cast<Display*>(windows->display());
     XResizeWindow(dpy, host->id(), 500, 410);
-    windows->sync();
-    windows->dispatchEvents();
+    XSync(dpy, False);
+    system->dispatchEvents();
     EXPECT_EQ(host->contentBounds().width, 500);
     EXPECT_EQ(view->glView->bounds().height, 410);
     EXPECT_EQ(view->glView->ssMain->WIDTH, 320);  // not before the next redraw
@@ -181,10 +177,10 @@ TEST_F(X11HostTest, AForeignWindowDestroyedMidDrawEndsItsViewQuietly) {
     XMapWindow(other, foreign);
     XSync(other, False);
     std::string error;
-    auto window = X11Window::adopt(*windows, foreign, &error);
+    auto window = system->adoptWindow(foreign, &error);
     ASSERT_NE(window, nullptr) << error;
     EXPECT_EQ(window->contentBounds().width, 300);
-    X11Window* host = window.get();
+    SaverWindow* host = window.get();
     Korvel3DSSView* view = AddView(std::move(window));
     view->startAnimation();
     view->animateOneFrame();
@@ -195,16 +191,16 @@ TEST_F(X11HostTest, AForeignWindowDestroyedMidDrawEndsItsViewQuietly) {
     for (int tick = 0; tick < 3; ++tick) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         view->animateOneFrame();
-        windows->sync();
+        XSync(dpy, False);
     }
-    windows->dispatchEvents();
+    system->dispatchEvents();
     EXPECT_TRUE(host->lost());
     bool destroyed = false;
-    for (const WindowEvent& event : host->takeEvents()) destroyed |= event.kind == WindowEvent::Kind::Destroyed;
+    for (const InputEvent& event : host->takeEvents()) destroyed |= event.kind == InputEvent::Kind::Destroyed;
     EXPECT_TRUE(destroyed);
     XCloseDisplay(other);
 
-    EXPECT_EQ(X11Window::adopt(*windows, foreign, &error), nullptr);
+    EXPECT_EQ(system->adoptWindow(foreign, &error), nullptr);
     EXPECT_NE(error.find("no window"), std::string::npos) << error;
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/headless_gl_context.h"
+#include "platform/egl/headless_gl_context.h"
 
 struct RGBA {
     uint8_t r, g, b, a;

@@ -4,8 +4,8 @@
 
 class SteppedClock {
 public:
-    SteppedClock() { SetMonotonicSource(&Now); }
-    ~SteppedClock() { SetMonotonicSource(nullptr); }
+    SteppedClock() { SetSecondsNowSource(&Now); }
+    ~SteppedClock() { SetSecondsNowSource(nullptr); }
     SteppedClock(const SteppedClock&) = delete;
     SteppedClock& operator=(const SteppedClock&) = delete;
 

@@ -1,0 +1,109 @@
+// The hosts with a display server: full screen on every monitor, a window (or
+// the small preview pane), and XScreenSaver's hack in its window. They differ
+// only in the windows they make and the input that ends them; one loop runs them.
+#include "app/hosts.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/host_loop.h"
+#include "front/basic_opengl_view.h"
+#include "platform/log.h"
+#include "platform/window_system.h"
+
+namespace {
+
+constexpr int kDefaultWindowWidth = 1024, kDefaultWindowHeight = 768;
+// The host's preview pane is small.
+constexpr int kPreviewWidth = 400, kPreviewHeight = 300;
+// Real mouse movement: more than this many pixels from where the pointer was first seen.
+constexpr int kMotionSlack = 5;
+
+int Fail(const std::string& why) {
+    Log("%s", why.c_str());
+    return 1;
+}
+
+// Any key or button, or the pointer moved past the slack from where it was first seen.
+HostLoop::EndsOn EndsOnAnyInput() {
+    struct Start {
+        bool known = false;
+        int x = 0, y = 0;
+    };
+    auto start = std::make_shared<Start>();
+    return [start](const InputEvent& event) {
+        if (event.kind != InputEvent::Kind::Motion) return event.kind != InputEvent::Kind::Close;
+        if (!start->known) {
+            *start = {true, event.x, event.y};
+            return false;
+        }
+        const int dx = event.x - start->x, dy = event.y - start->y;
+        return dx * dx + dy * dy > kMotionSlack * kMotionSlack;
+    };
+}
+
+bool EndsOnEscape(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::Close) return true;
+    return event.kind == InputEvent::Kind::Key && (event.key == "Escape" || event.key == "q");
+}
+
+// Makes the mode's windows and views in the loop; "" or why it could not.
+std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine& line, HostMode mode) {
+    const PixelFormat format = BasicOpenGLView::basicPixelFormat();
+    std::string error;
+    switch (mode) {
+        case HostMode::FullScreen:
+            for (const Monitor& monitor : system.monitors()) {
+                std::unique_ptr<SaverWindow> window = system.createFullScreen(monitor, format, &error);
+                if (!window) return error;
+                window->show();
+                if (loop.windows().empty() && !window->grabInput())
+                    Log("another program holds the keyboard or pointer; input may not end the saver");
+                loop.addView(std::move(window), line, monitor.name);
+            }
+            return "";
+        case HostMode::Window: {
+            const bool small = line.preview && line.mode != HostMode::Window;
+            const int width = line.width > 0 ? line.width : small ? kPreviewWidth : kDefaultWindowWidth;
+            const int height = line.height > 0 ? line.height : small ? kPreviewHeight : kDefaultWindowHeight;
+            std::unique_ptr<SaverWindow> window = system.createWindow(width, height, format, &error);
+            if (!window) return error;
+            window->show();
+            loop.addView(std::move(window), line, "window");
+            return "";
+        }
+        case HostMode::Hack: {
+            std::unique_ptr<SaverWindow> window = system.adoptWindow(line.windowId, &error);
+            if (!window) return error;
+            char name[32];
+            std::snprintf(name, sizeof name, "window 0x%lx", line.windowId);
+            loop.addView(std::move(window), line, name);
+            return "";
+        }
+        default: return "this mode has no windows";
+    }
+}
+
+}  // namespace
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "korvel3d: %s\n", message.c_str());
+    return 2;
+}
+
+int RunOnDisplay(const CommandLine& line, HostMode mode) {
+    // From the very start: XScreenSaver may end a hack while it is still setting up.
+    CatchTerminationSignals();
+    std::string error;
+    std::unique_ptr<WindowSystem> system = OpenWindowSystem(line.backend, &error);
+    if (!system) return Fail(error);
+    HostLoop loop(*system);
+    const std::string problem = MakeWindows(*system, loop, line, mode);
+    if (!problem.empty()) return Fail(problem);
+    switch (mode) {
+        case HostMode::FullScreen: return loop.run(EndsOnAnyInput(), line.showFrameRate);
+        // XScreenSaver ends its hacks with SIGTERM; input is its own business.
+        case HostMode::Hack: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate);
+        default: return loop.run(EndsOnEscape, line.showFrameRate);
+    }
+}

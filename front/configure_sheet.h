@@ -1,0 +1,58 @@
+#pragma once
+// The configuration sheet of one saver view: its window and controls, filled
+// from the view's settings, the rules that enable the controls, and its actions
+// (save, cancel, defaults, the web page). The sheet acts on the view; the view
+// knows nothing of the sheet.
+#include <memory>
+
+#include "front/korvel3d_ss_view.h"
+
+class SheetWindow;
+class CheckBox;
+class IntegerField;
+class PopUpButton;
+class ColorWell;
+class InterfaceFile;
+
+class ConfigureSheet {
+public:
+    explicit ConfigureSheet(Korvel3DSSView& view);
+    ~ConfigureSheet();
+    ConfigureSheet(const ConfigureSheet&) = delete;
+    ConfigureSheet& operator=(const ConfigureSheet&) = delete;
+
+    // The sheet's window, loaded once and filled from the view's settings at every
+    // call; null (with the reason logged) when the interface file cannot be loaded.
+    SheetWindow* configureSheetWindow();
+    void configureSheet_save(void* sender);
+    void configureSheet_cancel(void* sender);
+    void configureSheet_update(void* sender);
+    void configureSheet_defaults(void* sender);
+    void configureSheet_openwebsite(void* sender);
+    void configureSheet_updatestates();
+
+    SheetWindow* configureSheet = nullptr;
+    CheckBox* o12HrClock = nullptr;
+    PopUpButton* o2DMode = nullptr;
+    ColorWell* oBGColour = nullptr;
+    IntegerField* oClockSize = nullptr;
+    ColorWell* oCodeColour = nullptr;
+    CheckBox* oCodeRotation = nullptr;
+    IntegerField* oFallSpeed = nullptr;
+    CheckBox* oForwardMove = nullptr;
+    IntegerField* oForwardSpeed = nullptr;
+    IntegerField* oGlyphSize = nullptr;
+    ColorWell* oHighlightColour = nullptr;
+    IntegerField* oLineDensity = nullptr;
+    CheckBox* oMainMonitorOnly = nullptr;
+    CheckBox* oRandomMove = nullptr;
+    CheckBox* oShadedLines = nullptr;
+    CheckBox* oShowClock = nullptr;
+    CheckBox* oSideMove = nullptr;
+
+private:
+    void fillControls(bool mainMonitorOnly, const SETTINGS& settings);
+
+    Korvel3DSSView& view_;
+    std::unique_ptr<InterfaceFile> interfaceFile_;
+};

@@ -1,0 +1,67 @@
+// The X11 back end's connection: opening it, monitors, making windows, waiting
+// for what the server sends and handing each event to its window.
+#include <sys/select.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/log.h"
+#include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_window_system.h"
+
+namespace {
+
+int OnIOError(Display*) { ExitLostConnection(); }
+
+}  // namespace
+
+std::unique_ptr<WindowSystem> OpenX11WindowSystem(const char* displayName, std::string* error) {
+    Display* dpy = XOpenDisplay(displayName && *displayName ? displayName : nullptr);
+    if (!dpy) {
+        const char* name = displayName && *displayName ? displayName : std::getenv("DISPLAY");
+        if (error) *error = std::string("cannot open the X display '") + (name ? name : "") + "'";
+        return nullptr;
+    }
+    return std::make_unique<X11WindowSystem>(dpy);
+}
+
+X11WindowSystem::X11WindowSystem(Display* dpy) : dpy_(dpy) {
+    WatchConnection(dpy_);
+    // A server that goes away ends the saver with one line, not a crash in a later call.
+    XSetIOErrorHandler(OnIOError);
+}
+
+X11WindowSystem::~X11WindowSystem() {
+    if (ConnectionAlive(dpy_) && glXGetCurrentContext() && glXGetCurrentDisplay() == dpy_)
+        glXMakeCurrent(dpy_, None, nullptr);
+    UnwatchConnection(dpy_);
+    XCloseDisplay(dpy_);
+}
+
+void X11WindowSystem::remove(X11Window* window) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+std::vector<Monitor> X11WindowSystem::monitors() { return ReadMonitors(dpy_); }
+
+void X11WindowSystem::waitForEvents(double seconds) {
+    XFlush(dpy_);
+    if (XPending(dpy_) || seconds <= 0) return;
+    const int fd = ConnectionNumber(dpy_);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval timeout{};
+    timeout.tv_sec = static_cast<time_t>(seconds);
+    timeout.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(timeout.tv_sec)) * 1e6);
+    select(fd + 1, &readable, nullptr, nullptr, &timeout);
+}
+
+void X11WindowSystem::dispatchEvents() {
+    while (XPending(dpy_)) {
+        XEvent event;
+        XNextEvent(dpy_, &event);
+        for (X11Window* window : windows_)
+            if (window->id() == event.xany.window) window->handle(event);
+    }
+}

@@ -1,0 +1,187 @@
+#pragma once
+// The X11 back end's one internal header: Xlib, RandR and GLX, and what its
+// files share (a window's Xlib state, the error handler, the monitor list).
+// Nothing outside platform/x11/ includes it.
+#include <GL/glx.h>
+#include <GL/glxext.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display_survey.h"
+#include "platform/monitor.h"
+#include "platform/window_system.h"
+
+// The Xlib side of a window, shared by the window and the contexts that draw into it.
+struct X11WindowState {
+    Display* dpy = nullptr;
+    Window window = 0;
+    Window root = 0;
+    Colormap colormap = 0;   // ours to free; 0 for another client's window
+    Cursor blankCursor = 0;  // ours to free
+    XVisualInfo visual{};
+    bool foreign = false;
+    bool lost = false;  // destroyed by another client, or refused by the server
+    int width = 0, height = 0;
+};
+
+// One X error handler for the whole process, installed while any connection or
+// trap of ours is open, and chained to the one it replaced (GDK's, under the sheet):
+//  - an error about a watched window marks that window lost;
+//  - an error inside an X11ErrorTrap on the trap's display is recorded by the trap;
+//  - any other error on our connections is logged; errors on other connections go
+//    to the previous handler.
+void WatchConnection(Display* dpy);
+void UnwatchConnection(Display* dpy);
+void WatchWindow(X11WindowState* state);
+void UnwatchWindow(X11WindowState* state);
+
+// Records the X errors of one display between its construction and failed().
+class X11ErrorTrap {
+public:
+    explicit X11ErrorTrap(Display* dpy);
+    ~X11ErrorTrap();
+    X11ErrorTrap(const X11ErrorTrap&) = delete;
+    X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
+    // Waits for the server's answers so far; true when any of them was an error.
+    bool failed();
+
+    Display* display() const { return dpy_; }
+    void record() { failed_ = true; }
+
+private:
+    Display* dpy_;
+    bool failed_ = false;
+    X11ErrorTrap* outer_;
+};
+
+// False once the connection to the server is broken: Xlib and GLX calls on it
+// would then end the process (or crash inside the driver).
+bool ConnectionAlive(Display* dpy);
+
+// The RandR monitors of the display's default screen, numbered by their name
+// atoms (stable while a monitor exists); the whole screen as one monitor where
+// the server has no monitor list. The one list that windows, the main-display
+// rule and the capability survey all number by.
+std::vector<Monitor> ReadMonitors(Display* dpy);
+// Whether the server has RandR 1.5's monitor list.
+bool HasMonitorList(Display* dpy);
+
+// The capability survey's own look at the displays, on its own connection.
+struct ActiveDisplay {
+    DisplayID id = 0;
+    int screen = 0;
+    DisplayBounds bounds;
+    DisplayMode mode;
+    unsigned long output = 0;  // the monitor's first RandR output, 0 when it has none
+};
+
+// nullptr when no X display is connected.
+Display* DisplayServicesConnection();
+// The displays of the last GetActiveDisplayList, in list order.
+const std::vector<ActiveDisplay>& ActiveDisplays();
+// The listed display that a mask's lowest bit names, or nullptr.
+const ActiveDisplay* ActiveDisplayForMask(uint32_t displayMask);
+
+class X11WindowSystem;
+
+// A window of the X server that views draw into with GLX: an ordinary resizable
+// window, a full-screen window over one monitor, a desktop window under every
+// other, or a window of another client given by id (an XScreenSaver host's).
+class X11Window : public SaverWindow {
+public:
+    X11Window(X11WindowSystem& system, std::shared_ptr<X11WindowState> state);
+    ~X11Window() override;
+    X11Window(const X11Window&) = delete;
+    X11Window& operator=(const X11Window&) = delete;
+
+    Rect contentBounds() const override;
+    std::optional<Monitor> monitor() const override;
+    std::optional<Monitor> mainMonitor() const override;
+    std::unique_ptr<GLContext> createContext(const PixelFormat& format) override;
+    void show() override;
+    std::vector<InputEvent> takeEvents() override;
+    bool lost() const override { return state_->lost; }
+    bool grabInput() override;
+
+    Window id() const { return state_->window; }
+    void handle(const XEvent& event);
+
+private:
+    X11WindowSystem& system_;
+    std::shared_ptr<X11WindowState> state_;
+    std::vector<InputEvent> events_;
+};
+
+// An OpenGL context made with GLX that draws into one X window.
+class GLXDrawingContext : public GLContext {
+public:
+    // Takes the GLX context and destroys it when it goes.
+    GLXDrawingContext(std::shared_ptr<X11WindowState> window, GLXContext context, bool accelerated);
+    ~GLXDrawingContext() override;
+    GLXDrawingContext(const GLXDrawingContext&) = delete;
+    GLXDrawingContext& operator=(const GLXDrawingContext&) = delete;
+
+    // Through GLX_EXT_swap_control, else GLX_MESA_swap_control. For a software
+    // renderer the interval is 0: its emulated retrace wait (Mesa on Xvfb) costs
+    // up to half the frame rate, and the host's ticks pace its frames anyway.
+    void setSwapInterval(int interval) override;
+    bool makeCurrent() override;
+    void swapBuffers() override;
+
+private:
+    std::shared_ptr<X11WindowState> window_;
+    GLXContext context_;
+    bool accelerated_;
+};
+
+// Chooses the GLX visual, or says what the display lacks.
+XVisualInfo* ChooseVisual(Display* dpy, int screen, const PixelFormat& format);
+// What a visual lacks of the format, for the log; "" when it has it all.
+std::string VisualShortfall(Display* dpy, XVisualInfo* visual, const PixelFormat& format);
+// False when the screen's renderer says it is software only.
+bool RendererAccelerated(Display* dpy, int screen);
+// A GLX configuration value of the visual; 0 when GLX cannot say.
+int VisualConfig(Display* dpy, XVisualInfo* visual, int attribute);
+
+class X11WindowSystem : public WindowSystem {
+public:
+    explicit X11WindowSystem(Display* dpy);
+    ~X11WindowSystem() override;
+    X11WindowSystem(const X11WindowSystem&) = delete;
+    X11WindowSystem& operator=(const X11WindowSystem&) = delete;
+
+    const char* name() const override { return "X11"; }
+    std::vector<Monitor> monitors() override;
+    std::unique_ptr<SaverWindow> createFullScreen(const Monitor& monitor, const PixelFormat& format,
+                                                  std::string* error) override;
+    std::unique_ptr<SaverWindow> createWindow(int width, int height, const PixelFormat& format,
+                                              std::string* error) override;
+    std::unique_ptr<SaverWindow> createBackground(const Monitor& monitor, const PixelFormat& format,
+                                                  std::string* error) override;
+    std::unique_ptr<SaverWindow> adoptWindow(unsigned long id, std::string* error) override;
+    void waitForEvents(double seconds) override;
+    void dispatchEvents() override;
+
+    Display* display() const { return dpy_; }
+    void add(X11Window* window) { windows_.push_back(window); }
+    void remove(X11Window* window);
+
+private:
+    Display* dpy_;
+    std::vector<X11Window*> windows_;
+};
+
+// Ends the process with the message and status of a lost server when the
+// connection is broken (checked after a round trip, so a server that died a
+// moment ago is seen). Called before each GLX step of set-up: Mesa's GLX may
+// crash on a dead connection instead of failing.
+void ExitIfConnectionLost(Display* dpy);
+// The IO error handler's message and status: "lost the connection to the X display", 1.
+[[noreturn]] void ExitLostConnection();
