@@ -21,6 +21,8 @@ void CatchTerminationSignals() {
     // No SA_RESTART: the loop's wait returns at once.
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A write to a server that went away must reach the lost-connection exit, not end the process silently.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 bool TerminationRequested() { return gTerminate != 0; }

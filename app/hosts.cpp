@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/host_loop.h"
 #include "front/basic_opengl_view.h"
@@ -24,13 +25,15 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-// Any key or button, or the pointer moved past the slack from where it was first seen.
-HostLoop::EndsOn EndsOnAnyInput() {
+// Any key or button, or the pointer moved past the slack from where it was at
+// the start (or, where the server does not say, where it was first seen).
+HostLoop::EndsOn EndsOnAnyInput(WindowSystem& system) {
     struct Start {
         bool known = false;
         int x = 0, y = 0;
     };
     auto start = std::make_shared<Start>();
+    start->known = system.pointerPosition(&start->x, &start->y);
     return [start](const InputEvent& event) {
         if (event.kind != InputEvent::Kind::Motion) return event.kind != InputEvent::Kind::Close;
         if (!start->known) {
@@ -101,7 +104,7 @@ int RunOnDisplay(const CommandLine& line, HostMode mode) {
     const std::string problem = MakeWindows(*system, loop, line, mode);
     if (!problem.empty()) return Fail(problem);
     switch (mode) {
-        case HostMode::FullScreen: return loop.run(EndsOnAnyInput(), line.showFrameRate);
+        case HostMode::FullScreen: return loop.run(EndsOnAnyInput(*system), line.showFrameRate);
         // XScreenSaver ends its hacks with SIGTERM; input is its own business.
         case HostMode::Hack: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate);
         default: return loop.run(EndsOnEscape, line.showFrameRate);

@@ -6,11 +6,14 @@
 #include "app/configure_host.h"
 #include "app/gl_info.h"
 #include "app/hosts.h"
+#include "app/seeded_clocks.h"
 
 int main(int argc, char** argv) {
     std::string error;
     const std::optional<CommandLine> line = ParseCommandLine(argc, argv, &error);
     if (!line) return UsageError(error);
+    // Headless rendering steps its own clocks from the seed.
+    if (line->seed && line->mode != HostMode::Render) StartClocksAtSeed(*line->seed);
     switch (line->mode) {
         case HostMode::Help: std::fputs(HelpText().c_str(), stdout); return 0;
         case HostMode::Version: std::printf("korvel3d %s\n", KORVEL3D_VERSION); return 0;

@@ -26,14 +26,14 @@ void OfferRange(IntegerField* field, const char* key) {
 int State(bool on) { return on ? 1 : 0; }
 bool On(const CheckBox* box) { return box->state() == 1; }
 
-Color DeviceColour(const colour4d& colour) { return Color::colorWithDeviceRed(colour.r, colour.g, colour.b, 1.0); }
+SheetColour DeviceColour(const colour4d& colour) { return SheetColour{colour.r, colour.g, colour.b, 1.0}; }
 
 // Red, green and blue from the well; the record's alpha is left as it is.
-void TakeColour(const ColorWell* well, colour4d& colour) {
-    const Color chosen = well->color();
-    colour.r = static_cast<float>(chosen.redComponent);
-    colour.g = static_cast<float>(chosen.greenComponent);
-    colour.b = static_cast<float>(chosen.blueComponent);
+void TakeColour(const ColourButton* well, colour4d& colour) {
+    const SheetColour chosen = well->color();
+    colour.r = static_cast<float>(chosen.red);
+    colour.g = static_cast<float>(chosen.green);
+    colour.b = static_cast<float>(chosen.blue);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
     if (!configureSheet) {
         // The actions receive the sending control, which they ignore.
         InterfaceFile::Owner owner;
-        owner.outlets = {
+        owner.members = {
             {"configureSheet", &configureSheet},     {"o12HrClock", &o12HrClock},
             {"o2DMode", &o2DMode},
             {"oBGColour", &oBGColour},               {"oClockSize", &oClockSize},

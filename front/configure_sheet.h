@@ -10,8 +10,8 @@
 class SheetWindow;
 class CheckBox;
 class IntegerField;
-class PopUpButton;
-class ColorWell;
+class ChoiceBox;
+class ColourButton;
 class InterfaceFile;
 
 class ConfigureSheet {
@@ -33,16 +33,16 @@ public:
 
     SheetWindow* configureSheet = nullptr;
     CheckBox* o12HrClock = nullptr;
-    PopUpButton* o2DMode = nullptr;
-    ColorWell* oBGColour = nullptr;
+    ChoiceBox* o2DMode = nullptr;
+    ColourButton* oBGColour = nullptr;
     IntegerField* oClockSize = nullptr;
-    ColorWell* oCodeColour = nullptr;
+    ColourButton* oCodeColour = nullptr;
     CheckBox* oCodeRotation = nullptr;
     IntegerField* oFallSpeed = nullptr;
     CheckBox* oForwardMove = nullptr;
     IntegerField* oForwardSpeed = nullptr;
     IntegerField* oGlyphSize = nullptr;
-    ColorWell* oHighlightColour = nullptr;
+    ColourButton* oHighlightColour = nullptr;
     IntegerField* oLineDensity = nullptr;
     CheckBox* oMainMonitorOnly = nullptr;
     CheckBox* oRandomMove = nullptr;

@@ -62,6 +62,13 @@ public:
         return nullptr;
     }
 
+    // The pointer's position on the desktop; false where the server does not tell
+    // (Wayland tells only surfaces the pointer is over).
+    virtual bool pointerPosition(int* x, int* y) {
+        (void)x, (void)y;
+        return false;
+    }
+
     // Sleeps until the server sends something or the seconds have passed.
     virtual void waitForEvents(double seconds) = 0;
     // Reads everything that has arrived and hands each event to its window.

@@ -167,7 +167,6 @@ void KORVELCODE::Draw() {
     glPopMatrix();
 }
 
-void KORVELCODE::BuildFont(int32_t, int32_t, int32_t, int32_t) {}
 
 int compare_depth(const void* a, const void* b) {
     const float p = static_cast<const ONELINE*>(a)->DEPTH;

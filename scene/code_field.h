@@ -24,7 +24,6 @@ public:
     void Draw();
     void Move();
     void Sort();
-    void BuildFont(int32_t a, int32_t b, int32_t c, int32_t d);
 
     bool IS2D;
     int32_t GLYPHSIZE;

@@ -42,10 +42,8 @@ public:
     bool BANNERSHOWN;
     bool BANNERATTOP;
     point2d BANNERPOS;
-    point2d BANNERSTART;
     uint32_t BANNERSLOT;
     bool INTRODONE;
-    float INTROSLIDEA;
     float INTROSLIDEB;
     float INTROFADEA;
     float INTROFADEB;

@@ -43,26 +43,26 @@ int IntegerField::maxValue() const {
     return static_cast<int>(max);
 }
 
-int PopUpButton::itemCount() const {
+int ChoiceBox::itemCount() const {
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(widget()));
     return model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
 }
 
-void PopUpButton::select(int index) {
+void ChoiceBox::select(int index) {
     gtk_combo_box_set_active(GTK_COMBO_BOX(widget()), index >= 0 && index < itemCount() ? index : -1);
 }
 
-int PopUpButton::selectedIndex() const { return gtk_combo_box_get_active(GTK_COMBO_BOX(widget())); }
+int ChoiceBox::selectedIndex() const { return gtk_combo_box_get_active(GTK_COMBO_BOX(widget())); }
 
-void ColorWell::setColor(const Color& color) {
-    const GdkRGBA rgba{color.redComponent, color.greenComponent, color.blueComponent, color.alphaComponent};
+void ColourButton::setColor(const SheetColour& color) {
+    const GdkRGBA rgba{color.red, color.green, color.blue, color.alpha};
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(widget()), &rgba);
 }
 
-Color ColorWell::color() const {
+SheetColour ColourButton::color() const {
     GdkRGBA rgba{};
     gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(widget()), &rgba);
-    return Color::colorWithDeviceRed(rgba.red, rgba.green, rgba.blue, rgba.alpha);
+    return SheetColour{rgba.red, rgba.green, rgba.blue, rgba.alpha};
 }
 
 // ---- the window ----
@@ -186,29 +186,29 @@ std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, cons
         return nullptr;
     }
 
-    // Every outlet must be in the file with the right kind before any member is set.
+    // Every member must be in the file with the right kind before any member is set.
     struct Found {
-        const std::pair<std::string, Outlet>* outlet;
+        const std::pair<std::string, Member>* member;
         GObject* object;
     };
     std::vector<Found> found;
-    for (const auto& outlet : owner.outlets) {
-        GObject* object = gtk_builder_get_object(file->builder_, outlet.first.c_str());
+    for (const auto& member : owner.members) {
+        GObject* object = gtk_builder_get_object(file->builder_, member.first.c_str());
         const bool fits = object && std::visit(
             [object](auto member) {
                 using Member = std::remove_pointer_t<std::remove_pointer_t<decltype(member)>>;
                 if constexpr (std::is_same_v<Member, SheetWindow>) return GTK_IS_WINDOW(object) != 0;
                 else if constexpr (std::is_same_v<Member, CheckBox>) return GTK_IS_TOGGLE_BUTTON(object) != 0;
                 else if constexpr (std::is_same_v<Member, IntegerField>) return GTK_IS_SPIN_BUTTON(object) != 0;
-                else if constexpr (std::is_same_v<Member, PopUpButton>) return GTK_IS_COMBO_BOX(object) != 0;
+                else if constexpr (std::is_same_v<Member, ChoiceBox>) return GTK_IS_COMBO_BOX(object) != 0;
                 else return GTK_IS_COLOR_CHOOSER(object) && GTK_IS_WIDGET(object);
             },
-            outlet.second);
+            member.second);
         if (!fits) {
-            Fail(error, path + ": no object \"" + outlet.first + "\" of the kind its member holds");
+            Fail(error, path + ": no object \"" + member.first + "\" of the kind its member holds");
             return nullptr;
         }
-        found.push_back({&outlet, object});
+        found.push_back({&member, object});
     }
 
     static const auto trampolines = Trampolines(std::make_integer_sequence<int, kMaxActions>());
@@ -237,7 +237,7 @@ std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, cons
                     file->controls_.push_back(std::move(control));
                 }
             },
-            f.outlet->second);
+            f.member->second);
     }
     return file;
 }

@@ -52,7 +52,7 @@ public:
 };
 
 // A pop-up menu of items; the selected item is known by its index.
-class PopUpButton : public Control {
+class ChoiceBox : public Control {
 public:
     using Control::Control;
     // An index that names no item leaves no item selected.
@@ -62,23 +62,20 @@ public:
     int itemCount() const;
 };
 
-// A colour in device RGB, each component 0.0 to 1.0.
-struct Color {
-    double redComponent = 0.0;
-    double greenComponent = 0.0;
-    double blueComponent = 0.0;
-    double alphaComponent = 1.0;
-    static Color colorWithDeviceRed(double red, double green, double blue, double alpha) {
-        return {red, green, blue, alpha};
-    }
+// A colour button's colour in RGB, each component 0.0 to 1.0.
+struct SheetColour {
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+    double alpha = 1.0;
 };
 
 // A colour button; its colour is always RGB.
-class ColorWell : public Control {
+class ColourButton : public Control {
 public:
     using Control::Control;
-    void setColor(const Color& color);
-    Color color() const;
+    void setColor(const SheetColour& color);
+    SheetColour color() const;
 };
 
 // The sheet's window. Ending the sheet hides it (it is kept for the next
@@ -117,10 +114,10 @@ private:
 class InterfaceFile {
 public:
     // Where a control is to be stored: the owner's member of the control's kind.
-    using Outlet = std::variant<SheetWindow**, CheckBox**, IntegerField**, PopUpButton**, ColorWell**>;
+    using Member = std::variant<SheetWindow**, CheckBox**, IntegerField**, ChoiceBox**, ColourButton**>;
     using Action = std::function<void(void* sender)>;
     struct Owner {
-        std::vector<std::pair<std::string, Outlet>> outlets;  // object id -> member
+        std::vector<std::pair<std::string, Member>> members;  // object id -> member
         std::vector<std::pair<std::string, Action>> actions;  // handler name -> action
     };
 
@@ -128,8 +125,8 @@ public:
     InterfaceFile(const InterfaceFile&) = delete;
     InterfaceFile& operator=(const InterfaceFile&) = delete;
 
-    // Loads `name`.ui found through DataFilePath. Nothing, with every outlet left as it was,
-    // when the file is missing or unreadable, when an outlet's object is absent or of another
+    // Loads `name`.ui found through DataFilePath. Nothing, with every member left as it was,
+    // when the file is missing or unreadable, when an member's object is absent or of another
     // kind, or when a handler in the file names no action; *error then says why.
     static std::unique_ptr<InterfaceFile> load(const std::string& name, const Owner& owner,
                                                        std::string* error = nullptr);

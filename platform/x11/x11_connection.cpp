@@ -44,6 +44,13 @@ void X11WindowSystem::remove(X11Window* window) {
 
 std::vector<Monitor> X11WindowSystem::monitors() { return ReadMonitors(dpy_); }
 
+bool X11WindowSystem::pointerPosition(int* x, int* y) {
+    Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    return XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, x, y, &windowX, &windowY, &mask);
+}
+
 void X11WindowSystem::waitForEvents(double seconds) {
     XFlush(dpy_);
     if (XPending(dpy_) || seconds <= 0) return;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -55,6 +57,29 @@ int OnXError(Display* dpy, XErrorEvent* event) {
     return 0;
 }
 
+// Mesa's GLX reads a reply it never got when the server dies in the middle of a
+// call, and crashes there. A crash while one of our connections is broken is
+// that, and ends the saver as a lost server does; any other crash stays a crash.
+void OnCrash(int number) {
+    for (Display* dpy : State().connections)
+        if (!ConnectionAlive(dpy)) {
+            static const char message[] = "korvel3d: lost the connection to the X display\n";
+            const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+            (void)written;
+            _exit(1);
+        }
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+void CatchCrashesOfALostServer(bool on) {
+    struct sigaction action {};
+    action.sa_handler = on ? OnCrash : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
 }  // namespace
 
 void WatchConnection(Display* dpy) {
@@ -62,6 +87,7 @@ void WatchConnection(Display* dpy) {
     if (state.connections.empty()) {
         state.previous = XSetErrorHandler(OnXError);
         if (state.previous == OnXError) state.previous = nullptr;
+        CatchCrashesOfALostServer(true);
     }
     state.connections.push_back(dpy);
 }
@@ -70,6 +96,7 @@ void UnwatchConnection(Display* dpy) {
     ErrorState& state = State();
     auto& connections = state.connections;
     connections.erase(std::remove(connections.begin(), connections.end(), dpy), connections.end());
+    if (connections.empty()) CatchCrashesOfALostServer(false);
     if (connections.empty() && !state.trap) {
         XSetErrorHandler(state.previous);
         state.previous = nullptr;

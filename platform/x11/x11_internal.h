@@ -166,6 +166,7 @@ public:
     std::unique_ptr<SaverWindow> createBackground(const Monitor& monitor, const PixelFormat& format,
                                                   std::string* error) override;
     std::unique_ptr<SaverWindow> adoptWindow(unsigned long id, std::string* error) override;
+    bool pointerPosition(int* x, int* y) override;
     void waitForEvents(double seconds) override;
     void dispatchEvents() override;
 

@@ -88,12 +88,12 @@ protected:
     }
 
     static void Toggle(CheckBox* box, bool on) { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box->widget()), on); }
-    static void Choose(PopUpButton* popUp, int item) { gtk_combo_box_set_active(GTK_COMBO_BOX(popUp->widget()), item); }
+    static void Choose(ChoiceBox* popUp, int item) { gtk_combo_box_set_active(GTK_COMBO_BOX(popUp->widget()), item); }
     static void Type(IntegerField* field, int value) {
         gtk_entry_set_text(GTK_ENTRY(field->widget()), std::to_string(value).c_str());
         gtk_widget_activate(field->widget());
     }
-    static void Pick(ColorWell* well, double r, double g, double b) {
+    static void Pick(ColourButton* well, double r, double g, double b) {
         const GdkRGBA rgba{r, g, b, 1.0};
         gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(well->widget()), &rgba);
     }
@@ -151,11 +151,11 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
         {view->oSideMove, true},   {view->oRandomMove, false},   {view->oCodeRotation, false},
         {view->oShadedLines, false}};
     for (const auto& [box, on] : boxes) EXPECT_EQ(box->state(), on ? 1 : 0);
-    const Color code = view->oCodeColour->color(), head = view->oHighlightColour->color(), bg = view->oBGColour->color();
-    EXPECT_FLOAT_EQ(code.blueComponent, 0.75f);
-    EXPECT_FLOAT_EQ(head.redComponent, 1.0f);
-    EXPECT_FLOAT_EQ(bg.blueComponent, 0.25f);
-    EXPECT_DOUBLE_EQ(bg.alphaComponent, 1.0);
+    const SheetColour code = view->oCodeColour->color(), head = view->oHighlightColour->color(), bg = view->oBGColour->color();
+    EXPECT_FLOAT_EQ(code.blue, 0.75f);
+    EXPECT_FLOAT_EQ(head.red, 1.0f);
+    EXPECT_FLOAT_EQ(bg.blue, 0.25f);
+    EXPECT_DOUBLE_EQ(bg.alpha, 1.0);
 
     const std::pair<IntegerField*, const char*> ranges[] = {{view->oGlyphSize, "GlyphSize"},
                                                             {view->oLineDensity, "LineDensity"},
@@ -235,8 +235,8 @@ TEST_F(ConfigureSheetTest, DefaultsThenCancelChangeNeitherRecordNorStore) {
     EXPECT_EQ(view->o2DMode->selectedIndex(), 0);
     EXPECT_EQ(view->oForwardMove->state(), 1);
     EXPECT_EQ(view->oShowClock->state(), 0);
-    EXPECT_FLOAT_EQ(view->oCodeColour->color().greenComponent, 0.7f);
-    EXPECT_FLOAT_EQ(view->oHighlightColour->color().blueComponent, 0.8f);
+    EXPECT_FLOAT_EQ(view->oCodeColour->color().green, 0.7f);
+    EXPECT_FLOAT_EQ(view->oHighlightColour->color().blue, 0.8f);
     EXPECT_FALSE(view->oShadedLines->isEnabled()) << "the rules follow the defaults' mode";
     EXPECT_TRUE(view->oForwardMove->isEnabled());
     EXPECT_EQ(view->mySettings, before);

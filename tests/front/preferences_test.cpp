@@ -80,7 +80,7 @@ TEST_F(PreferencesTest, AnEmptyStoreGetsEveryDefaultAndTheRecordEqualsThem) {
     SETTINGS settings;
     ReadPreferences(store, mainMonitorOnly, settings);
     EXPECT_FALSE(mainMonitorOnly);
-    EXPECT_EQ(settings, StoredDefaults());  // alphas 0.0 and NOT3D false included
+    EXPECT_EQ(settings, StoredDefaults());  // alphas 0.0 included
     ExpectFileHoldsDefaults(path);
 }
 
@@ -193,7 +193,6 @@ TEST_F(PreferencesTest, ASaveWritesEveryValueAndReadsBackTheSame) {
 
     SETTINGS saved;
     saved.MODE = 2;
-    saved.NOT3D = true;  // never stored
     saved.GLYPHSIZE = 33;
     saved.TOT_NUM_LINES = 1234;
     saved.FORWARDMOTION = false;
@@ -217,7 +216,6 @@ TEST_F(PreferencesTest, ASaveWritesEveryValueAndReadsBackTheSame) {
     SETTINGS read;
     ReadPreferences(reader, readFlag, read);
     SETTINGS expected = saved;
-    expected.NOT3D = false;
     expected.Col1.a = expected.Col2.a = expected.BGCol.a = 0.0f;
     EXPECT_TRUE(readFlag);
     EXPECT_EQ(read, expected);

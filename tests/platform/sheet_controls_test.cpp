@@ -24,7 +24,7 @@ protected:
 
     InterfaceFile::Owner SheetOwner() {
         InterfaceFile::Owner owner;
-        owner.outlets = {{"configureSheet", &window},     {"o2DMode", &mode},
+        owner.members = {{"configureSheet", &window},     {"o2DMode", &mode},
                          {"oGlyphSize", &glyphSize},      {"oShowClock", &showClock},   {"oBGColour", &background}};
         for (const char* action : {"configureSheet_save", "configureSheet_cancel", "configureSheet_update",
                                    "configureSheet_defaults", "configureSheet_openwebsite"})
@@ -38,10 +38,10 @@ protected:
     GtkWidget* Widget(const InterfaceFile& file, const char* id) { return GTK_WIDGET(file.object(id)); }
 
     SheetWindow* window = nullptr;
-    PopUpButton* mode = nullptr;
+    ChoiceBox* mode = nullptr;
     IntegerField* glyphSize = nullptr;
     CheckBox* showClock = nullptr;
-    ColorWell* background = nullptr;
+    ColourButton* background = nullptr;
     std::map<std::string, int> fired;
     std::map<std::string, void*> senders;
 };
@@ -122,12 +122,12 @@ TEST_F(SheetControlsTest, ControlsKeepTheirValuesWithinTheirKinds) {
     mode->select(5);
     EXPECT_EQ(mode->selectedIndex(), -1);
 
-    background->setColor(Color::colorWithDeviceRed(0.25, 0.5, 1.0, 1.0));
-    const Color colour = background->color();
-    EXPECT_DOUBLE_EQ(colour.redComponent, 0.25);
-    EXPECT_DOUBLE_EQ(colour.greenComponent, 0.5);
-    EXPECT_DOUBLE_EQ(colour.blueComponent, 1.0);
-    EXPECT_DOUBLE_EQ(colour.alphaComponent, 1.0);
+    background->setColor(SheetColour{0.25, 0.5, 1.0, 1.0});
+    const SheetColour colour = background->color();
+    EXPECT_DOUBLE_EQ(colour.red, 0.25);
+    EXPECT_DOUBLE_EQ(colour.green, 0.5);
+    EXPECT_DOUBLE_EQ(colour.blue, 1.0);
+    EXPECT_DOUBLE_EQ(colour.alpha, 1.0);
 
     showClock->setState(1);
     showClock->setEnabled(false);
@@ -149,9 +149,9 @@ TEST_F(SheetControlsTest, AFailedLoadLeavesEveryMemberNone) {
     CheckBox* wrongKind = nullptr;
     const Case cases[] = {
         {"missing file", [](InterfaceFile::Owner&) {}, "NoSuchSheet", "not installed"},
-        {"absent object", [&](InterfaceFile::Owner& o) { o.outlets.push_back({"oNoSuchControl", &wrongKind}); },
+        {"absent object", [&](InterfaceFile::Owner& o) { o.members.push_back({"oNoSuchControl", &wrongKind}); },
          "Korvel3DSS", "oNoSuchControl"},
-        {"object of another kind", [&](InterfaceFile::Owner& o) { o.outlets.push_back({"oGlyphSize", &wrongKind}); },
+        {"object of another kind", [&](InterfaceFile::Owner& o) { o.members.push_back({"oGlyphSize", &wrongKind}); },
          "Korvel3DSS", "oGlyphSize"},
         {"handler without an action", [](InterfaceFile::Owner& o) { o.actions.pop_back(); }, "Korvel3DSS",
          "configureSheet_openwebsite"},

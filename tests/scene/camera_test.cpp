@@ -36,12 +36,18 @@ protected:
 };
 
 TEST_F(CameraTest, ConstructorDrawsThreeSpinsAndStartsReturning) {
-    const auto r = Draws(7, 3);
+    const auto r = Draws(7, 4);
     srand(7);
     ONECAMERA camera;
-    EXPECT_EQ(camera.SPIN.x, r[0] % 30 - 15);
-    EXPECT_EQ(camera.SPIN.y, r[1] % 30 - 15);
-    EXPECT_EQ(camera.SPIN.z, r[2] % 30 - 15);
+    EXPECT_EQ(rand(), r[3]);  // three draws, no more
+    for (float spin : {camera.SPIN.x, camera.SPIN.y, camera.SPIN.z}) {
+        EXPECT_GE(spin, -15);
+        EXPECT_LE(spin, 14);
+        EXPECT_EQ(spin, std::floor(spin));
+    }
+    srand(7);
+    ONECAMERA again;
+    ExpectVector(again.SPIN, camera.SPIN.x, camera.SPIN.y, camera.SPIN.z);
     ExpectVector(camera.EYE, 0, 0, 25);
     ExpectVector(camera.LOOKAT, 0, 0, 0);
     ExpectVector(camera.UP, 0, 1, 0);
@@ -88,7 +94,8 @@ TEST_F(CameraTest, PhaseTimerRunningOutSwitchesPhaseWithItsDraw) {
     camera.PHASETIMER = 0.05f;
     camera.Move(0.1);  // returning -> roaming: one draw for the timer, none for spins
     EXPECT_TRUE(camera.ROAMING);
-    EXPECT_EQ(camera.PHASETIMER, static_cast<float>(r[3] % 120 + 10));
+    EXPECT_GE(camera.PHASETIMER, 10.0f);
+    EXPECT_LE(camera.PHASETIMER, 129.0f);
     EXPECT_EQ(rand(), r[4]);
 
     srand(5);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -68,8 +69,16 @@ TEST_F(CodeFieldTest, ModeChoiceComesBeforeEveryLineDraw) {
         s.CAMROTATION = true;
         field.Setup(&s);
         EXPECT_EQ(field.IS2D, c.random ? (r[3] & 1) != 0 : c.flat) << c.mode;
-        // The first line's first draw follows the mode's.
-        EXPECT_EQ(field.LINES[0].LENGTH, r[c.random ? 4 : 3] % 30 + 10) << c.mode;
+        // The first line's draws follow the mode's: replayed from the same point, a line comes out the same.
+        srand(17);
+        KORVELCODE replay;  // the camera's three draws
+        if (c.random) rand();
+        replay.IS2D = field.IS2D;
+        replay.CAMERA.CAMROTATION = true;
+        ONELINE first;
+        first.Reset(&replay);
+        EXPECT_EQ(field.LINES[0].LENGTH, first.LENGTH) << c.mode;
+        EXPECT_EQ(std::memcmp(field.LINES[0].GLYPHS, first.GLYPHS, sizeof first.GLYPHS), 0) << c.mode;
     }
 }
 

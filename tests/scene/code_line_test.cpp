@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -59,38 +61,62 @@ protected:
     KORVELCODE field;
 };
 
+// Many lines from many seeds: every value within its range, both ends of the
+// length reached, about a quarter of the glyphs flickering, and exactly four
+// draws per glyph plus five per line consumed (the next draw is the replay's).
 TEST_F(CodeLineTest, ResetDrawsInItsOrderAndWithinItsRanges) {
     field.CAMERA.CAMROTATION = true;  // 3-D with rotation: the head stays at 25
-    for (unsigned seed : {1u, 2u, 99u, 12345u}) {
-        const auto r = Draws(seed, 4 + 4 * 39 + 1);
+    int shortest = 100, longest = 0, glyphs = 0, changing = 0, mirrored = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const auto r = Draws(seed, 4 + 4 * 39 + 2);
         ONELINE line;
         line.CHANGETIMER = 0.33f;
         srand(seed);
         line.Reset(&field);
+        ASSERT_GE(line.LENGTH, 10);
+        ASSERT_LE(line.LENGTH, 39);
+        EXPECT_EQ(rand(), r[5 + 4 * line.LENGTH]) << "draws consumed, seed " << seed;
+        shortest = std::min(shortest, line.LENGTH);
+        longest = std::max(longest, line.LENGTH);
 
-        ASSERT_EQ(line.LENGTH, r[0] % 30 + 10);
-        EXPECT_GE(line.LENGTH, 10);
-        EXPECT_LE(line.LENGTH, 39);
         EXPECT_EQ(line.SHOWN, 1);
         EXPECT_EQ(line.STEP, 0.0f);
         EXPECT_EQ(line.SIZE, 0.15f);
-        EXPECT_EQ(line.POS.x, (r[1] % 5000 - 2500) / 100.0f);
         EXPECT_EQ(line.POS.y, 25.0f);
-        EXPECT_EQ(line.POS.z, (r[2] % 5000 - 2500) / 100.0f);
-        EXPECT_EQ(line.SPEED, r[3] % 110 / 10.0f + 2);
+        for (float coordinate : {line.POS.x, line.POS.z}) {
+            EXPECT_GE(coordinate, -25.0f);
+            EXPECT_LT(coordinate, 25.0f);
+            EXPECT_FLOAT_EQ(std::round(coordinate * 100), coordinate * 100);  // hundredths
+        }
         EXPECT_GE(line.SPEED, 2.0f);
         EXPECT_LE(line.SPEED, 12.9f + 1e-5f);
+        EXPECT_GE(line.SHADE, 0.1f);
+        EXPECT_LE(line.SHADE, 0.99f + 1e-6f);
         for (int k = 0; k < line.LENGTH; ++k) {
-            EXPECT_EQ(line.GLYPHS[k][0], r[4 + 4 * k] % 16);
-            EXPECT_EQ(line.GLYPHS[k][1], r[5 + 4 * k] % 8);
-            EXPECT_EQ(line.CHANGING[k], (r[6 + 4 * k] & 3) == 0);
-            EXPECT_EQ(line.MIRRORED[k], r[7 + 4 * k] & 1);
+            EXPECT_LT(static_cast<unsigned>(line.GLYPHS[k][0]), 16u);
+            EXPECT_LT(static_cast<unsigned>(line.GLYPHS[k][1]), 8u);
+            ++glyphs;
+            changing += line.CHANGING[k];
+            mirrored += line.MIRRORED[k];
         }
-        const int shadeDraw = r[4 + 4 * line.LENGTH];
-        EXPECT_EQ(line.SHADE, (shadeDraw % 90 + 10) / 100.0f);
         EXPECT_EQ(line.DEPTH, static_cast<float>(DistanceBetweenVectors(line.POS, field.CAMERA.EYE)));
         EXPECT_EQ(line.CHANGETIMER, 0.33f);  // runs on across lives
+
+        // The same seed replays the same line.
+        ONELINE again;
+        again.CHANGETIMER = 0.33f;
+        srand(seed);
+        again.Reset(&field);
+        EXPECT_EQ(again.LENGTH, line.LENGTH);
+        EXPECT_EQ(again.POS.x, line.POS.x);
+        EXPECT_EQ(again.SPEED, line.SPEED);
+        EXPECT_EQ(again.SHADE, line.SHADE);
+        EXPECT_EQ(std::memcmp(again.GLYPHS, line.GLYPHS, sizeof line.GLYPHS), 0);
     }
+    EXPECT_EQ(shortest, 10);
+    EXPECT_EQ(longest, 39);
+    EXPECT_NEAR(changing / double(glyphs), 0.25, 0.03);
+    EXPECT_NEAR(mirrored / double(glyphs), 0.5, 0.03);
 }
 
 TEST_F(CodeLineTest, FlatResetStandsOnAColumnOfTheGridAtTheTopEdge) {

@@ -22,7 +22,6 @@ TEST_F(SceneDriverTest, StartingValuesDrawTheBannerSlot) {
         EXPECT_EQ(driver.BANNERSLOT, 4u + r % 2);
         EXPECT_EQ(driver.BANNERPOS.x, 1024 - 256);
         EXPECT_EQ(driver.BANNERPOS.y, -35.0f);
-        EXPECT_EQ(driver.BANNERSTART.x, driver.BANNERPOS.x);
         EXPECT_EQ(driver.BANNERTIMER, 15.0f);
         EXPECT_EQ(driver.INTROFADEA, -5.0f);
         EXPECT_EQ(driver.INTROFADEB, -1.0f);

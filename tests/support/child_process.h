@@ -3,6 +3,7 @@
 // error kept in a file, its end awaited with a time limit. Killed if the test
 // forgets it.
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ public:
     int wait(double seconds);
     // Everything written to standard error / output so far.
     std::string errorOutput() const;
+    // The signal that ended it, 0 when none did.
+    int endingSignal() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
     std::string output() const;
 
 private:

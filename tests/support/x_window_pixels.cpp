@@ -24,19 +24,24 @@ bool CountWindowColours(void* display, unsigned long window, WindowColours* colo
     return true;
 }
 
-unsigned long FindWindowNamed(void* display, const std::string& name) {
+std::vector<unsigned long> WindowsNamed(void* display, const std::string& name) {
     Display* dpy = static_cast<Display*>(display);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
-    unsigned long found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
+    std::vector<unsigned long> found;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count; ++i) {
         char* title = nullptr;
         if (XFetchName(dpy, children[i], &title) && title) {
-            if (name == title) found = children[i];
+            if (name == title) found.push_back(children[i]);
             XFree(title);
         }
     }
     if (children) XFree(children);
     return found;
+}
+
+unsigned long FindWindowNamed(void* display, const std::string& name) {
+    const std::vector<unsigned long> windows = WindowsNamed(display, name);
+    return windows.empty() ? 0 : windows.front();
 }

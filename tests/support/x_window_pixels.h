@@ -1,6 +1,7 @@
 #pragma once
 // Reading an X window's pixels back the way another client sees them.
 #include <string>
+#include <vector>
 
 struct WindowColours {
     int code = 0;        // green glyph pixels: the code colour, shaded or blended
@@ -12,3 +13,5 @@ struct WindowColours {
 bool CountWindowColours(void* display, unsigned long window, WindowColours* colours);
 // The first top-level window with this name (WM_NAME), or 0.
 unsigned long FindWindowNamed(void* display, const std::string& name);
+// Every top-level window with this name, in stacking order (bottom first).
+std::vector<unsigned long> WindowsNamed(void* display, const std::string& name);
