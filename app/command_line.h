@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_system.h"
+#include "platform/backends.h"
 #include "scene/settings.h"
 
 enum class HostMode {

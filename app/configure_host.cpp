@@ -16,7 +16,7 @@
 #include "platform/gtk/alert_dialog.h"
 #include "platform/gtk/sheet_controls.h"
 #include "platform/log.h"
-#include "platform/window_system.h"
+#include "platform/backends.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/host_loop.h"
 #include "front/basic_opengl_view.h"
 #include "platform/log.h"
-#include "platform/window_system.h"
+#include "platform/backends.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // lists monitors, makes the saver's windows, waits for and hands out their
 // input. The hosts in app/ use only this header and the ones it includes;
 // each back end lives in its own folder (platform/x11/, platform/wayland/)
-// and is reached only through OpenWindowSystem.
+// and is reached only through platform/backends.h.
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,8 +36,6 @@ protected:
 private:
     std::function<void(int, int)> resizeHandler_;
 };
-
-enum class Backend { Automatic, X11, Wayland };
 
 class WindowSystem {
 public:
@@ -74,8 +72,3 @@ public:
     // Reads everything that has arrived and hands each event to its window.
     virtual void dispatchEvents() = 0;
 };
-
-// Connects to the display server: Backend::Automatic takes Wayland when
-// WAYLAND_DISPLAY is set and a compositor answers, else X11 ($DISPLAY).
-// Nothing, with *error saying what was tried, when none can be reached.
-std::unique_ptr<WindowSystem> OpenWindowSystem(Backend backend, std::string* error);

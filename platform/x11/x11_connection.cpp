@@ -38,8 +38,12 @@ X11WindowSystem::~X11WindowSystem() {
     XCloseDisplay(dpy_);
 }
 
-void X11WindowSystem::remove(X11Window* window) {
-    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+std::unique_ptr<SaverWindow> X11WindowSystem::track(std::shared_ptr<X11WindowState> state) {
+    // Windows that went are forgotten here, so the list does not grow.
+    windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [](const auto& w) { return w.expired(); }),
+                   windows_.end());
+    windows_.push_back(state);
+    return std::make_unique<X11Window>(std::move(state));
 }
 
 std::vector<Monitor> X11WindowSystem::monitors() { return ReadMonitors(dpy_); }
@@ -68,7 +72,8 @@ void X11WindowSystem::dispatchEvents() {
     while (XPending(dpy_)) {
         XEvent event;
         XNextEvent(dpy_, &event);
-        for (X11Window* window : windows_)
-            if (window->id() == event.xany.window) window->handle(event);
+        for (const auto& tracked : windows_)
+            if (const std::shared_ptr<X11WindowState> state = tracked.lock())
+                if (state->window == event.xany.window) DeliverEvent(*state, event);
     }
 }

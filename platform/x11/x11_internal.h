@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,12 @@ struct X11WindowState {
     bool foreign = false;
     bool lost = false;  // destroyed by another client, or refused by the server
     int width = 0, height = 0;
+    std::vector<InputEvent> events;                 // since the window last took them
+    std::function<void(int, int)> resized;          // the window's resize handler
 };
+
+// Turns an event of the window's into its state: size, end, input.
+void DeliverEvent(X11WindowState& state, const XEvent& event);
 
 // One X error handler for the whole process, installed while any connection or
 // trap of ours is open, and chained to the one it replaced (GDK's, under the sheet):
@@ -96,7 +102,7 @@ class X11WindowSystem;
 // other, or a window of another client given by id (an XScreenSaver host's).
 class X11Window : public SaverWindow {
 public:
-    X11Window(X11WindowSystem& system, std::shared_ptr<X11WindowState> state);
+    explicit X11Window(std::shared_ptr<X11WindowState> state);
     ~X11Window() override;
     X11Window(const X11Window&) = delete;
     X11Window& operator=(const X11Window&) = delete;
@@ -111,12 +117,9 @@ public:
     bool grabInput() override;
 
     Window id() const { return state_->window; }
-    void handle(const XEvent& event);
 
 private:
-    X11WindowSystem& system_;
     std::shared_ptr<X11WindowState> state_;
-    std::vector<InputEvent> events_;
 };
 
 // An OpenGL context made with GLX that draws into one X window.
@@ -171,12 +174,12 @@ public:
     void dispatchEvents() override;
 
     Display* display() const { return dpy_; }
-    void add(X11Window* window) { windows_.push_back(window); }
-    void remove(X11Window* window);
+    // A new window of ours: the system hands it its events for as long as it lives.
+    std::unique_ptr<SaverWindow> track(std::shared_ptr<X11WindowState> state);
 
 private:
     Display* dpy_;
-    std::vector<X11Window*> windows_;
+    std::vector<std::weak_ptr<X11WindowState>> windows_;
 };
 
 // Ends the process with the message and status of a lost server when the

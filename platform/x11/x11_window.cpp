@@ -78,13 +78,6 @@ void SetAtoms(Display* dpy, Window window, const char* property, std::initialize
                     reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
 }
 
-std::string KeyName(XKeyEvent key) {
-    KeySym symbol = NoSymbol;
-    char text[8];
-    XLookupString(&key, text, sizeof text, &symbol, nullptr);
-    const char* name = symbol != NoSymbol ? XKeysymToString(symbol) : nullptr;
-    return name ? name : "";
-}
 
 }  // namespace
 
@@ -140,7 +133,7 @@ std::unique_ptr<SaverWindow> X11WindowSystem::createWindow(int width, int height
     if (!state) return nullptr;
     Atom deleteWindow = Intern(dpy_, "WM_DELETE_WINDOW");
     XSetWMProtocols(dpy_, state->window, &deleteWindow, 1);
-    return std::make_unique<X11Window>(*this, std::move(state));
+    return track(std::move(state));
 }
 
 std::unique_ptr<SaverWindow> X11WindowSystem::createFullScreen(const Monitor& monitor, const PixelFormat& format,
@@ -150,7 +143,7 @@ std::unique_ptr<SaverWindow> X11WindowSystem::createFullScreen(const Monitor& mo
     if (!state) return nullptr;
     state->blankCursor = BlankCursor(dpy_, state->window);
     XDefineCursor(dpy_, state->window, state->blankCursor);
-    return std::make_unique<X11Window>(*this, std::move(state));
+    return track(std::move(state));
 }
 
 std::unique_ptr<SaverWindow> X11WindowSystem::createBackground(const Monitor& monitor, const PixelFormat& format,
@@ -175,7 +168,7 @@ std::unique_ptr<SaverWindow> X11WindowSystem::createBackground(const Monitor& mo
     hints.flags = InputHint;
     hints.input = False;
     XSetWMHints(dpy_, state->window, &hints);
-    return std::make_unique<X11Window>(*this, std::move(state));
+    return track(std::move(state));
 }
 
 std::unique_ptr<SaverWindow> X11WindowSystem::adoptWindow(unsigned long id, std::string* error) {
@@ -218,7 +211,7 @@ std::unique_ptr<SaverWindow> X11WindowSystem::adoptWindow(unsigned long id, std:
     state->foreign = true;
     state->width = attributes.width;
     state->height = attributes.height;
-    auto window = std::make_unique<X11Window>(*this, std::move(state));
+    std::unique_ptr<SaverWindow> window = track(std::move(state));
     {
         X11ErrorTrap trap(dpy_);
         XSelectInput(dpy_, id, kForeignEvents);
@@ -230,15 +223,14 @@ std::unique_ptr<SaverWindow> X11WindowSystem::adoptWindow(unsigned long id, std:
     return window;
 }
 
-X11Window::X11Window(X11WindowSystem& system, std::shared_ptr<X11WindowState> state)
-    : system_(system), state_(std::move(state)) {
-    system_.add(this);
+X11Window::X11Window(std::shared_ptr<X11WindowState> state) : state_(std::move(state)) {
     WatchWindow(state_.get());
+    state_->resized = [this](int width, int height) { resized(width, height); };
 }
 
 X11Window::~X11Window() {
     UnwatchWindow(state_.get());
-    system_.remove(this);
+    state_->resized = nullptr;
     Display* dpy = state_->dpy;
     if (!ConnectionAlive(dpy)) return;
     if (!state_->foreign) {
@@ -294,7 +286,7 @@ std::unique_ptr<GLContext> X11Window::createContext(const PixelFormat& format) {
 
 std::vector<InputEvent> X11Window::takeEvents() {
     std::vector<InputEvent> events;
-    events.swap(events_);
+    events.swap(state_->events);
     // An error may have told of the window's end before its DestroyNotify did.
     if (state_->lost && std::none_of(events.begin(), events.end(), [](const InputEvent& e) {
             return e.kind == InputEvent::Kind::Destroyed;
@@ -310,7 +302,7 @@ void X11Window::show() {
     XEvent event;
     do {
         XWindowEvent(dpy, state_->window, StructureNotifyMask, &event);
-        handle(event);
+        DeliverEvent(*state_, event);
     } while (event.type != MapNotify);
 }
 
@@ -327,34 +319,4 @@ bool X11Window::grabInput() {
         usleep(50000);
     }
     return false;
-}
-
-void X11Window::handle(const XEvent& event) {
-    switch (event.type) {
-        case ConfigureNotify:
-            if (event.xconfigure.width != state_->width || event.xconfigure.height != state_->height) {
-                state_->width = event.xconfigure.width;
-                state_->height = event.xconfigure.height;
-                resized(state_->width, state_->height);
-            }
-            break;
-        case DestroyNotify:
-            if (event.xdestroywindow.window == state_->window) {
-                state_->lost = true;
-                events_.push_back({InputEvent::Kind::Destroyed, "", 0, 0});
-            }
-            break;
-        case KeyPress: events_.push_back({InputEvent::Kind::Key, KeyName(event.xkey), 0, 0}); break;
-        case ButtonPress:
-            events_.push_back({InputEvent::Kind::Button, "", event.xbutton.x_root, event.xbutton.y_root});
-            break;
-        case MotionNotify:
-            events_.push_back({InputEvent::Kind::Motion, "", event.xmotion.x_root, event.xmotion.y_root});
-            break;
-        case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == Intern(state_->dpy, "WM_DELETE_WINDOW"))
-                events_.push_back({InputEvent::Kind::Close, "", 0, 0});
-            break;
-        default: break;
-    }
 }

@@ -1,4 +1,4 @@
-#include "platform/window_system.h"
+#include "platform/backends.h"
 
 #include <cstdlib>
 
