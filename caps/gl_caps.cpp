@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <new>
+#include <vector>
 
 #include "caps/gl_caps_rules.h"
 
