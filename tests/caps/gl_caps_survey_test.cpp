@@ -168,6 +168,8 @@ TEST_F(SurveyTest, SecondCallWithoutChangeKeepsTheTable) {
 }
 
 TEST_F(SurveyTest, MonitorChangesMakeTheNextCallRebuild) {
+    REQUIRE_ENVIRONMENT(std::system("command -v xrandr >/dev/null 2>&1") == 0,
+                        "xrandr is not installed: no way to drive an output with a timed mode");
     struct Step {
         const char* what;
         std::function<bool(XvfbServer&)> change;
