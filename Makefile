@@ -41,6 +41,7 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@echo "== bench/startup.sh"; bash bench/startup.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

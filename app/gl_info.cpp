@@ -1,56 +1,176 @@
 #include "app/gl_info.h"
 
+#include <GL/gl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 #include "caps/gl_caps.h"
 #include "caps/gl_caps_rules.h"
+#include "front/basic_opengl_view.h"
+#include "front/preference_table.h"
+#include "front/preferences.h"
+#include "platform/data_files.h"
+#include "platform/display_survey.h"
+#include "platform/egl/headless_gl_context.h"
 
 namespace {
 
 constexpr int kLineWidth = 78;
 constexpr const char* kIndent = "               ";
+constexpr const char* kArchive = "quimble.drovanets";
+
+// Words after a label, wrapped at the line width under the label's column.
+void PrintWrapped(FILE* out, const char* label, const std::vector<std::string>& words) {
+    std::string line;
+    bool first = true;
+    auto flush = [&] {
+        std::fprintf(out, "%s%s\n", first ? label : kIndent, line.c_str());
+        first = false;
+        line.clear();
+    };
+    for (const std::string& word : words) {
+        if (!line.empty() && std::strlen(kIndent) + line.size() + 1 + word.size() > kLineWidth) flush();
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty() || first) flush();
+}
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(name) + "=" + value : std::string(name) + " not set";
+}
+
+void PrintSession(FILE* out) {
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    std::fprintf(out, "Session:     %s (%s, %s, %s)\n", type && *type ? type : "unknown",
+                 Env("XDG_SESSION_TYPE").c_str(), Env("DISPLAY").c_str(), Env("WAYLAND_DISPLAY").c_str());
+    const std::string archive = DataFilePath(kArchive);
+    if (archive.empty())
+        std::fprintf(out, "Data files:  %s not found\n", kArchive);
+    else
+        std::fprintf(out, "Data files:  %s\n", archive.c_str());
+}
+
+std::string ValueText(const PreferenceEntry& entry, PreferenceFields fields) {
+    return std::visit(
+        [&](auto field) -> std::string {
+            using Field = decltype(field);
+            if constexpr (std::is_same_v<Field, std::monostate>) {
+                return "";
+            } else {
+                const auto value = *field(fields);
+                if constexpr (std::is_same_v<decltype(value), const bool>) return value ? "true" : "false";
+                else if constexpr (std::is_same_v<decltype(value), const float>) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%g", value);
+                    return text;
+                } else
+                    return std::to_string(value);
+            }
+        },
+        entry.field);
+}
+
+// The values the saver would run with, read as it reads them.
+void PrintPreferences(FILE* out) {
+    bool mainMonitorOnly = false;
+    SETTINGS settings{};
+    ReadPreferences(mainMonitorOnly, settings);
+    std::fprintf(out, "Preferences: %s\n", PreferenceStore::sharedStore(kPreferencesModule).path().c_str());
+    const PreferenceFields fields{mainMonitorOnly, settings};
+    std::vector<std::string> words;
+    for (const PreferenceEntry* entry : PreferenceReadOrder())
+        words.push_back(std::string(entry->key) + "=" + ValueText(*entry, fields));
+    PrintWrapped(out, kIndent, words);
+}
+
+void PrintGLXPath(FILE* out, DisplaySurvey& survey, const SurveyedDisplay& first) {
+    const GLXPath glx = survey.glxPath();
+    if (glx.major == 0) {
+        std::fprintf(out, "GLX:         not offered by this X display\n");
+        return;
+    }
+    bool direct = false;
+    {
+        SurveyProbe probe(survey, first);
+        direct = probe.current() && probe.direct();
+    }
+    std::fprintf(out, "GLX:         version %d.%d, direct rendering %s\n", glx.major, glx.minor, direct ? "yes" : "no");
+    std::fprintf(out, "  Client:    %s, GLX %s\n", glx.clientVendor.c_str(), glx.clientVersion.c_str());
+    std::fprintf(out, "  Server:    %s, GLX %s\n", glx.serverVendor.c_str(), glx.serverVersion.c_str());
+    const PixelFormat format = BasicOpenGLView::basicPixelFormat();
+    const SurveyedVisual visual = survey.visualFor(format);
+    if (!visual.found) {
+        std::fprintf(out, "Visual:      none with double buffering and a depth buffer: the saver cannot draw here\n");
+        return;
+    }
+    std::fprintf(out, "Visual:      0x%lx for the saver's windows: depth %d, %s, %d-bit depth buffer, %d bits per colour\n",
+                 visual.id, visual.depth, visual.doubleBuffer ? "double-buffered" : "single-buffered", visual.depthBits,
+                 visual.channelBits);
+    if (!visual.shortfall.empty()) std::fprintf(out, "  Lacks:     %s\n", visual.shortfall.c_str() + 1);
+}
+
+// The headless path (`--render`): Mesa's surfaceless EGL.
+void PrintHeadlessRenderer(FILE* out) {
+    HeadlessGLContext gl;
+    if (!gl.create(1, 1)) {
+        std::fprintf(out, "Headless:    no EGL context: %s\n", gl.error().c_str());
+        return;
+    }
+    std::fprintf(out, "Headless:    EGL, renderer %s, OpenGL %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    gl.destroy();
+}
+
+std::string Megabytes(int32_t megabytes) {
+    return megabytes > 0 ? std::to_string(megabytes) + " MB" : std::string("unknown");
+}
 
 void PrintFlags(FILE* out, const GLCaps& caps) {
     int set = 0;
     for (int n = 1; n <= kNumGLExtensionFlags; ++n) set += GLCapsFlag(caps, n);
     std::fprintf(out, "  Extensions:  %d of %d flags set\n", set, kNumGLExtensionFlags);
-    std::string line;
-    for (int n = 1; n <= kNumGLExtensionFlags; ++n) {
-        if (!GLCapsFlag(caps, n)) continue;
-        const std::string name = GLCapsFlagExtension(n);
-        if (!line.empty() && std::strlen(kIndent) + line.size() + 1 + name.size() > kLineWidth) {
-            std::fprintf(out, "%s%s\n", kIndent, line.c_str());
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + name;
-    }
-    if (!line.empty()) std::fprintf(out, "%s%s\n", kIndent, line.c_str());
+    std::vector<std::string> names;
+    for (int n = 1; n <= kNumGLExtensionFlags; ++n)
+        if (GLCapsFlag(caps, n)) names.push_back(GLCapsFlagExtension(n));
+    if (!names.empty()) PrintWrapped(out, kIndent, names);
 }
 
-void PrintDisplay(FILE* out, const GLCaps& caps, uint32_t index, uint32_t count) {
-    std::fprintf(out, "Display %u of %u (id 0x%x, OpenGL display mask 0x%x)\n", index + 1, count,
-                 caps.displayID, caps.openGLDisplayMask);
+void PrintRenderers(FILE* out, const std::vector<RendererDescription>& renderers) {
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        const RendererDescription& renderer = renderers[i];
+        std::fprintf(out, "%s%s: %s, id 0x%08x, video memory %s\n", i == 0 ? "  Renderers:   " : kIndent,
+                     renderer.name.empty() ? "(unnamed)" : renderer.name.c_str(),
+                     renderer.accelerated ? "accelerated" : "software", static_cast<unsigned>(renderer.rendererID),
+                     renderer.videoMemory >= 0 ? (std::to_string(renderer.videoMemory) + " MB").c_str() : "unknown");
+    }
+}
+
+void PrintDisplay(FILE* out, const GLCaps& caps, const std::vector<RendererDescription>& renderers, uint32_t index,
+                  uint32_t count) {
+    std::fprintf(out, "Display %u of %u (id 0x%x, OpenGL display mask 0x%x)\n", index + 1, count, caps.displayID,
+                 caps.openGLDisplayMask);
     std::fprintf(out, "  Geometry:    %d x %d at (%d, %d)\n", caps.width, caps.height, caps.originX, caps.originY);
     if (caps.refreshRate > 0)
         std::fprintf(out, "  Mode:        %d bits per pixel, %d Hz\n", caps.bitsPerPixel, caps.refreshRate);
     else
         std::fprintf(out, "  Mode:        %d bits per pixel, refresh rate not reported\n", caps.bitsPerPixel);
-    if (!caps.device) {
-        std::fprintf(out, "  Device:      none matches this display; the survey stopped here\n\n");
-        return;
-    }
     if (caps.dmDisplayID)
         std::fprintf(out, "  Device:      %u, output 0x%x\n", caps.device, caps.dmDisplayID);
     else
         std::fprintf(out, "  Device:      %u, no output\n", caps.device);
-    if (caps.rendererID || caps.videoMemory)
-        std::fprintf(out, "  Accelerated: renderer 0x%08x, %d MB video memory, %d MB texture memory%s\n",
-                     static_cast<unsigned>(caps.rendererID), caps.videoMemory, caps.textureMemory,
-                     caps.fullScreen ? ", full screen" : "");
+    if (caps.rendererID)
+        std::fprintf(out, "  Accelerated: renderer 0x%08x, video memory %s, texture memory %s%s\n",
+                     static_cast<unsigned>(caps.rendererID), Megabytes(caps.videoMemory).c_str(),
+                     Megabytes(caps.textureMemory).c_str(), caps.fullScreen ? ", full screen" : "");
     else
         std::fprintf(out, "  Accelerated: no hardware-accelerated renderer\n");
+    PrintRenderers(out, renderers);
     if (!caps.rendererString[0] && !caps.versionString[0]) {
         std::fprintf(out, "  OpenGL:      no context could be made on this display\n\n");
         return;
@@ -65,19 +185,42 @@ void PrintDisplay(FILE* out, const GLCaps& caps, uint32_t index, uint32_t count)
     std::fprintf(out, "\n");
 }
 
+void PrintDisplays(FILE* out, DisplaySurvey& survey) {
+    getCurrentCaps(survey);
+    std::vector<SurveyedDisplay> displays;
+    survey.listDisplays(&displays);
+    if (!gDisplayCaps || gNumDisplays == 0 || displays.empty()) {
+        std::fprintf(out, "\nNo active displays found on X display %s.\n", survey.serverName().c_str());
+        return;
+    }
+    PrintGLXPath(out, survey, displays.front());
+    std::fprintf(out, "\nOpenGL capabilities of %u display%s on X display %s\n\n", gNumDisplays,
+                 gNumDisplays == 1 ? "" : "s", survey.serverName().c_str());
+    for (uint32_t i = 0; i < gNumDisplays; ++i) {
+        std::vector<RendererDescription> renderers;
+        for (const SurveyedDisplay& display : displays)
+            if (display.id == gDisplayCaps[i].displayID) survey.listRenderers(display, &renderers);
+        PrintDisplay(out, gDisplayCaps[i], renderers, i, gNumDisplays);
+    }
+}
+
 }  // namespace
 
 void PrintGLInfo(FILE* out) {
-    getCurrentCaps();
+    std::fprintf(out, "Korvel 3D %s\n", KORVEL3D_VERSION);
+    PrintSession(out);
+    PrintPreferences(out);
+    // The survey's own connection, for as long as the report takes.
+    DisplaySurvey survey;
     const char* display = std::getenv("DISPLAY");
-    if (!gDisplayCaps || gNumDisplays == 0) {
+    if (!survey.connected()) {
         if (display && *display)
-            std::fprintf(out, "No active displays found on X display %s.\n", display);
+            std::fprintf(out, "No active displays: the X display %s cannot be opened.\n", display);
         else
             std::fprintf(out, "No active displays: DISPLAY is not set, so there is no X display to survey.\n");
+        PrintHeadlessRenderer(out);
         return;
     }
-    std::fprintf(out, "Korvel 3D %s: OpenGL capabilities of %u display%s on X display %s\n\n", KORVEL3D_VERSION,
-                 gNumDisplays, gNumDisplays == 1 ? "" : "s", display ? display : "");
-    for (uint32_t i = 0; i < gNumDisplays; ++i) PrintDisplay(out, gDisplayCaps[i], i, gNumDisplays);
+    PrintHeadlessRenderer(out);
+    PrintDisplays(out, survey);
 }

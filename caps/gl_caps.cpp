@@ -3,10 +3,9 @@
 #include <GL/gl.h>
 
 #include <new>
+#include <vector>
 
 #include "caps/gl_caps_rules.h"
-#include "platform/display_survey.h"
-#include "platform/display_survey.h"
 
 #ifndef GL_MAX_RECTANGLE_TEXTURE_SIZE_EXT
 #define GL_MAX_RECTANGLE_TEXTURE_SIZE_EXT 0x84F8
@@ -27,10 +26,10 @@ int32_t GLInteger(GLenum name) {
 
 const char* GLText(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
-// The first accelerated renderer for a mask; false when there is none or no information.
-bool FirstAcceleratedRenderer(uint32_t displayMask, RendererDescription* found) {
+// The first accelerated renderer of a display; false when there is none or no information.
+bool FirstAcceleratedRenderer(DisplaySurvey& survey, const SurveyedDisplay& display, RendererDescription* found) {
     std::vector<RendererDescription> renderers;
-    if (!QueryRendererInfo(displayMask, &renderers)) return false;
+    if (!survey.listRenderers(display, &renderers)) return false;
     for (const RendererDescription& renderer : renderers) {
         if (renderer.accelerated) {
             *found = renderer;
@@ -40,11 +39,13 @@ bool FirstAcceleratedRenderer(uint32_t displayMask, RendererDescription* found) 
     return false;
 }
 
-void FillDisplayGLStrings(GLCaps* caps) {
-    SavedGLContext saved;
-    DisplayGLContext temporary;
-    if (temporary.create(caps->openGLDisplayMask) && temporary.makeCurrent()) ReadCurrentContextCaps(caps);
-    // The temporary context goes first, then the caller's is current again.
+// Megabytes as the record keeps them: 0 where the renderer does not say.
+int32_t KnownMegabytes(int32_t megabytes) { return megabytes > 0 ? megabytes : 0; }
+
+bool SameDisplay(const SurveyedDisplay& display, uint32_t mask, const GLCaps& caps) {
+    return display.id == caps.displayID && mask == caps.openGLDisplayMask && display.width == caps.width &&
+           display.height == caps.height && display.x == caps.originX && display.y == caps.originY &&
+           display.bitsPerPixel == caps.bitsPerPixel && RoundedRefreshRate(display.refreshRate) == caps.refreshRate;
 }
 
 }  // namespace
@@ -67,91 +68,74 @@ void ReadGLLimits(GLCaps* caps) {
         caps->hasEXT_texture_rectangle ? GLInteger(GL_MAX_RECTANGLE_TEXTURE_SIZE_EXT) : 0;
 }
 
-void getCurrentCaps() {
-    if (gDisplayCaps && HaveOpenGLCapsChanged(gDisplayCaps, gNumDisplays)) {
+void getCurrentCaps(DisplaySurvey& survey) {
+    if (gDisplayCaps && HaveOpenGLCapsChanged(survey, gDisplayCaps, gNumDisplays)) {
         delete[] gDisplayCaps;
         gDisplayCaps = nullptr;
     }
     if (gDisplayCaps) return;
-    CheckOpenGLCaps(0, nullptr, &gNumDisplays);
+    CheckOpenGLCaps(survey, 0, nullptr, &gNumDisplays);
     gDisplayCaps = new (std::nothrow) GLCaps[gNumDisplays]();
-    CheckOpenGLCaps(gNumDisplays, gDisplayCaps, &gNumDisplays);
+    if (!gDisplayCaps) gNumDisplays = 0;
+    CheckOpenGLCaps(survey, gNumDisplays, gDisplayCaps, &gNumDisplays);
 }
 
-int CheckOpenGLCaps(uint32_t maxDisplays, GLCaps* table, uint32_t* numDisplays) {
-    DisplayID displays[kMaxListedDisplays];
-    uint32_t count = 0;
+int CheckOpenGLCaps(DisplaySurvey& survey, uint32_t maxDisplays, GLCaps* table, uint32_t* numDisplays) {
+    std::vector<SurveyedDisplay> displays;
     *numDisplays = 0;
+    if (!survey.listDisplays(&displays)) return 1;
+    if (displays.size() > kMaxListedDisplays) displays.resize(kMaxListedDisplays);
     if (maxDisplays == 0) {
-        if (GetActiveDisplayList(kMaxListedDisplays, displays, &count) == 0) *numDisplays = count;
+        *numDisplays = static_cast<uint32_t>(displays.size());
         return 0;
     }
     if (!table) return 0;
-    const uint32_t limit = maxDisplays < kMaxListedDisplays ? maxDisplays : kMaxListedDisplays;
-    if (const int error = GetActiveDisplayList(limit, displays, &count)) return error;
+    if (displays.size() > maxDisplays) displays.resize(maxDisplays);
+    const uint32_t count = static_cast<uint32_t>(displays.size());
     *numDisplays = count;
-    if (count == 0) return 0;
 
-    for (uint32_t i = 0; i < count; ++i) table[i] = GLCaps{};
     for (uint32_t i = 0; i < count; ++i) {
+        const SurveyedDisplay& display = displays[i];
         GLCaps& caps = table[i];
-        caps.displayID = displays[i];
-        caps.openGLDisplayMask = DisplayIDToOpenGLDisplayMask(displays[i]);
-
-        const DisplayBounds bounds = GetDisplayBounds(displays[i]);
-        const DisplayMode* mode = GetDisplayCurrentMode(displays[i]);
-        caps.width = static_cast<int32_t>(bounds.width);
-        caps.height = static_cast<int32_t>(bounds.height);
-        caps.originX = static_cast<int32_t>(bounds.x);
-        caps.originY = static_cast<int32_t>(bounds.y);
-        caps.bitsPerPixel = ModeBitsPerPixel(mode);
-        caps.refreshRate = ModeRefreshRate(mode);
-
-        for (DeviceHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
-            if (!TestDeviceAttribute(device, screenDevice) || !TestDeviceAttribute(device, screenActive)) continue;
-            const DeviceRect rect = GetDeviceRect(device);
-            if (rect.top == caps.originY && rect.left == caps.originX && rect.bottom - rect.top == caps.height &&
-                rect.right - rect.left == caps.width) {
-                caps.device = device;
-                break;
-            }
-        }
-        // A display that no screen device stands for ends the survey; later records stay zero.
-        if (!caps.device) return 0;
-        if (GetDisplayIDByDevice(caps.device, &caps.dmDisplayID) != 0) caps.dmDisplayID = 0;
+        caps = GLCaps{};
+        caps.displayID = display.id;
+        caps.openGLDisplayMask = 1u << i;
+        caps.width = display.width;
+        caps.height = display.height;
+        caps.originX = display.x;
+        caps.originY = display.y;
+        caps.bitsPerPixel = static_cast<int16_t>(display.bitsPerPixel);
+        caps.refreshRate = RoundedRefreshRate(display.refreshRate);
+        // Each display is one screen device, numbered in list order.
+        caps.device = i + 1;
+        caps.dmDisplayID = display.output;
 
         RendererDescription renderer;
-        if (FirstAcceleratedRenderer(caps.openGLDisplayMask, &renderer)) {
+        if (FirstAcceleratedRenderer(survey, display, &renderer)) {
             caps.rendererID = renderer.rendererID;
-            caps.fullScreen = renderer.fullScreen;
-            caps.videoMemory = renderer.videoMemory;
-            caps.textureMemory = renderer.textureMemory;
+            caps.videoMemory = KnownMegabytes(renderer.videoMemory);
+            // X renderers keep textures in their video memory and give no separate figure.
+            caps.textureMemory = caps.videoMemory;
         }
-        FillDisplayGLStrings(&caps);
+        SurveyProbe probe(survey, display);
+        if (probe.current()) ReadCurrentContextCaps(&caps);
+        // The probe goes here, and the caller's context is current again.
     }
     return 0;
 }
 
-bool HaveOpenGLCapsChanged(const GLCaps* table, uint32_t count) {
+bool HaveOpenGLCapsChanged(DisplaySurvey& survey, const GLCaps* table, uint32_t count) {
     if (!table) return true;
-    DisplayID displays[kMaxListedDisplays];
-    uint32_t listed = 0;
-    if (GetActiveDisplayList(kMaxListedDisplays, displays, &listed) != 0) return true;
-    if (listed != count) return true;
+    std::vector<SurveyedDisplay> displays;
+    if (!survey.listDisplays(&displays)) return true;
+    if (displays.size() > kMaxListedDisplays) displays.resize(kMaxListedDisplays);
+    if (displays.size() != count) return true;
     for (uint32_t i = 0; i < count; ++i) {
         const GLCaps& caps = table[i];
-        if (displays[i] != caps.displayID) return true;
-        if (DisplayIDToOpenGLDisplayMask(displays[i]) != caps.openGLDisplayMask) return true;
-        const DisplayBounds bounds = GetDisplayBounds(displays[i]);
-        if (static_cast<int32_t>(bounds.width) != caps.width || static_cast<int32_t>(bounds.height) != caps.height ||
-            static_cast<int32_t>(bounds.x) != caps.originX || static_cast<int32_t>(bounds.y) != caps.originY)
-            return true;
-        const DisplayMode* mode = GetDisplayCurrentMode(displays[i]);
-        if (ModeBitsPerPixel(mode) != caps.bitsPerPixel) return true;
-        if (ModeRefreshRate(mode) != caps.refreshRate) return true;
+        if (!SameDisplay(displays[i], 1u << i, caps)) return true;
         RendererDescription renderer;
-        if (FirstAcceleratedRenderer(caps.openGLDisplayMask, &renderer) &&
-            (renderer.rendererID != caps.rendererID || renderer.videoMemory != caps.videoMemory))
+        if (FirstAcceleratedRenderer(survey, displays[i], &renderer) &&
+            (renderer.rendererID != caps.rendererID || KnownMegabytes(renderer.videoMemory) != caps.videoMemory))
             return true;
     }
     return false;

@@ -71,25 +71,4 @@ void CopyGLString(char (&to)[256], const char* from) {
     to[sizeof to - 1] = '\0';
 }
 
-int32_t _getDictLong(const DisplayMode* mode, const char* key) {
-    if (!mode) return -1;
-    const auto found = mode->find(key);
-    if (found == mode->end()) return -1;
-    const double value = found->second;
-    if (!(value >= -2147483648.0 && value <= 2147483647.0) || value != std::trunc(value)) return -1;
-    return static_cast<int32_t>(value);
-}
-
-double _getDictDouble(const DisplayMode* mode, const char* key) {
-    if (!mode) return -1.0;
-    const auto found = mode->find(key);
-    return found == mode->end() ? -1.0 : found->second;
-}
-
-int16_t ModeBitsPerPixel(const DisplayMode* mode) {
-    return static_cast<int16_t>(_getDictLong(mode, "BitsPerPixel"));
-}
-
-int16_t ModeRefreshRate(const DisplayMode* mode) {
-    return static_cast<int16_t>(TruncatedToInt32(_getDictDouble(mode, "RefreshRate") + 0.5));
-}
+int16_t RoundedRefreshRate(double hertz) { return static_cast<int16_t>(TruncatedToInt32(hertz + 0.5)); }

@@ -23,7 +23,6 @@ const char* GLCapsFlagExtension(int n);
 // Copies at most 255 characters and always terminates; null copies as empty.
 void CopyGLString(char (&to)[256], const char* from);
 
-// The record's bitsPerPixel and refreshRate from a mode: "BitsPerPixel" as 16
-// bits; "RefreshRate" + 0.5 truncated, as 16 bits (a missing rate gives 0).
-int16_t ModeBitsPerPixel(const DisplayMode* mode);
-int16_t ModeRefreshRate(const DisplayMode* mode);
+// The record's refreshRate: the rate + 0.5 truncated, saturating at 32 bits and
+// then kept in 16 (a missing rate, 0, gives 0).
+int16_t RoundedRefreshRate(double hertz);

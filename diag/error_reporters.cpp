@@ -1,7 +1,7 @@
 #include "diag/error_reporters.h"
 
-void ERRORBOX(const char* /*message*/) {}
+#include "platform/log.h"
 
-void ERRORCLOSE(const char* /*message*/) {}
+void ERRORBOX(const char* message) { Log("%s", message ? message : ""); }
 
-int32_t CountFiles(const char* /*folder*/, const char* /*pattern*/) { return 0; }
+void ERRORCLOSE(const char* message) { Log("%s", message ? message : ""); }

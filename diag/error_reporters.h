@@ -1,9 +1,6 @@
 #pragma once
-// Error reporters that show nothing: their callers carry on with their own
-// failure paths, so a message here would only interrupt the screen saver.
-#include <cstdint>
+// Error reporters: one line on the log (stderr) with the message. Their callers
+// carry on with their own failure paths, so nothing here stops the screen saver.
 
 void ERRORBOX(const char* message);
 void ERRORCLOSE(const char* message);
-// Kept for callers that expect it; counts nothing and returns 0.
-int32_t CountFiles(const char* folder, const char* pattern);

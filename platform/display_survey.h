@@ -1,131 +1,106 @@
 #pragma once
-// What the capability survey asks of the display server: its active displays
-// (each RandR monitor is one display with an identifier, desktop bounds and a
-// current mode), one screen device per display, the renderers that can drive
-// a display, and a short-lived context on one display. Implemented by the X11
-// back end; without an X display there are no displays, and nothing fails.
+// What the capability survey asks of the display server: the displays (the same
+// monitor list the windows use, numbered the same way) with their bounds, depth,
+// refresh rate and output; the OpenGL renderers that can drive them; the GLX path
+// and the visual the saver's windows would use; and a short-lived probe context
+// on one display. A survey holds its own connection for as long as it lives, so
+// it runs only where it is read (`korvel3d --gl-info`). Implemented by the X11
+// back end; without an X display a survey lists nothing, and nothing fails.
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-using DisplayID = uint32_t;
+#include "platform/pixel_format.h"
 
-// A display's rectangle on the desktop, in pixels.
-struct DisplayBounds {
-    double x = 0, y = 0, width = 0, height = 0;
+struct SurveyedDisplay {
+    uint32_t id = 0;  // the monitor's number, as the windows and the main-display rule number it
+    std::string name;
+    bool primary = false;
+    int32_t x = 0, y = 0, width = 0, height = 0;  // on the desktop, in pixels
+    int bitsPerPixel = 0;     // in memory (32 at depth 24); 0 when the server does not say
+    double refreshRate = 0;   // Hz, from the timings of the mode driving it; 0 when it has none
+    uint32_t output = 0;      // its first output; 0 when it has none
 };
 
-// The current mode as named numbers: "BitsPerPixel" and "RefreshRate" (Hz).
-// A key the mode cannot give (a mode without a refresh rate) is absent.
-using DisplayMode = std::map<std::string, double>;
-
-// Connects the services to the named X display (nullptr: $DISPLAY), closing
-// any earlier connection. False when the display cannot be opened.
-bool OpenDisplayServices(const char* displayName = nullptr);
-// Closes the connection. Call it before the X server goes away: a dead server
-// under an open connection ends the process.
-void CloseDisplayServices();
-
-// Lists up to max active displays in the server's order (the primary first)
-// and stores how many were listed. Each call takes a fresh look at the server;
-// the queries below answer from that look. Connects to $DISPLAY on first use.
-// Returns 0, or non-zero when the server cannot be asked.
-int GetActiveDisplayList(uint32_t max, DisplayID* list, uint32_t* count);
-// One bit per listed display, in list order; 0 for a display not listed.
-uint32_t DisplayIDToOpenGLDisplayMask(DisplayID display);
-// The display's bounds; all 0 for a display not listed.
-DisplayBounds GetDisplayBounds(DisplayID display);
-// The display's current mode, owned by the services and valid until the next
-// GetActiveDisplayList; nullptr for a display not listed.
-const DisplayMode* GetDisplayCurrentMode(DisplayID display);
-
-// The screen-device list of older display interfaces, derived from the active
-// displays of the last GetActiveDisplayList: one device per display, with the
-// same rectangle, in the same order. Handles are small numbers, 0 for none.
-
-using DeviceHandle = uint32_t;
-
-// Device attributes that TestDeviceAttribute answers.
-enum GraphicsDeviceAttribute { screenDevice = 13, screenActive = 15 };
-
-// A device's rectangle in 16-bit desktop coordinates.
-struct DeviceRect {
-    int16_t top = 0, left = 0, bottom = 0, right = 0;
-};
-
-DeviceHandle GetDeviceList();
-DeviceHandle GetNextDevice(DeviceHandle device);
-bool TestDeviceAttribute(DeviceHandle device, int attribute);
-DeviceRect GetDeviceRect(DeviceHandle device);
-// The device's display-manager id (its RandR output) in *id. Returns 0, or
-// non-zero when the device has no output to name it by.
-int GetDisplayIDByDevice(DeviceHandle device, uint32_t* id);
-
-// The OpenGL renderers that can drive a display, with what the X server's GLX
-// says of each (GLX_MESA_query_renderer); 0 where it says nothing.
-
+// One OpenGL renderer that can drive a display, as GLX_MESA_query_renderer describes it.
 struct RendererDescription {
     bool accelerated = false;
-    int32_t rendererID = 0;     // PCI vendor id in the high 16 bits, device id in the low 16
-    bool fullScreen = false;    // no X renderer reports a full-screen-only mode
-    int32_t videoMemory = 0;    // megabytes
-    int32_t textureMemory = 0;  // megabytes; not reported on X
+    int32_t rendererID = 0;   // PCI vendor id in the high 16 bits, device id in the low 16
+    int32_t videoMemory = -1; // megabytes (a software renderer gives system memory); -1 unknown
+    std::string name;         // the renderer's device string ("llvmpipe (LLVM 15.0.6, 256 bits)")
 };
 
-// The renderers for the display that a mask names, in index order.
-// False when there is no such display or its screen offers no GLX.
-bool QueryRendererInfo(uint32_t displayMask, std::vector<RendererDescription>* renderers);
-
-// Context switching for the capability survey: remember the calling thread's
-// current OpenGL context, draw on a short-lived context of one display, and
-// make the remembered one current again.
-
-// The thread's current context when constructed, whichever interface (GLX or
-// EGL) made it current; restore() makes exactly that current again, or leaves
-// none current when there was none. The destructor restores too.
-class SavedGLContext {
-public:
-    SavedGLContext();
-    ~SavedGLContext();
-    SavedGLContext(const SavedGLContext&) = delete;
-    SavedGLContext& operator=(const SavedGLContext&) = delete;
-    void restore();
-
-private:
-    // GLX
-    void* glxDisplay_ = nullptr;
-    void* glxContext_ = nullptr;
-    unsigned long glxDraw_ = 0;
-    unsigned long glxRead_ = 0;
-    // EGL
-    void* eglDisplay_ = nullptr;
-    void* eglContext_ = nullptr;
-    void* eglDraw_ = nullptr;
-    void* eglRead_ = nullptr;
-    bool restored_ = false;
+// How OpenGL reaches the display server, for a problem report.
+struct GLXPath {
+    int major = 0, minor = 0;  // the GLX version both ends agree on; 0 when there is no GLX
+    std::string clientVendor, clientVersion, serverVendor, serverVersion;
 };
 
-// A temporary GLX context on the display that a mask names, with a 1 x 1
-// off-screen drawable. It is destroyed, and released first if current, when
-// the object goes.
-class DisplayGLContext {
-public:
-    DisplayGLContext() = default;
-    ~DisplayGLContext();
-    DisplayGLContext(const DisplayGLContext&) = delete;
-    DisplayGLContext& operator=(const DisplayGLContext&) = delete;
+// The visual a saver window would get for a pixel format.
+struct SurveyedVisual {
+    bool found = false;
+    unsigned long id = 0;
+    int depth = 0;  // bits
+    bool doubleBuffer = false;
+    int depthBits = 0;
+    int channelBits = 0;   // red (green and blue alike on any X visual the saver takes)
+    std::string shortfall; // what it lacks of the format, "" when nothing
+};
 
-    // Chooses a pixel format on the mask's display and creates the context from
-    // it. False when no format or no context results.
-    bool create(uint32_t displayMask);
-    // Makes the context current, first releasing whatever EGL context is
-    // current (a thread cannot hold GLX and EGL contexts at once).
-    bool makeCurrent();
+class DisplaySurvey {
+public:
+    // Connects to the named X display (nullptr: $DISPLAY). Without one the
+    // survey is empty: connected() is false and every list is empty.
+    explicit DisplaySurvey(const char* displayName = nullptr);
+    ~DisplaySurvey();
+    DisplaySurvey(const DisplaySurvey&) = delete;
+    DisplaySurvey& operator=(const DisplaySurvey&) = delete;
+
+    bool connected() const;
+    // The server's name for the connection (":0"), "" when not connected.
+    std::string serverName() const;
+
+    // A fresh look at the displays in the server's order (the primary first).
+    // False, with an empty list, when the server refuses the question; an empty
+    // list and true when there is no server.
+    bool listDisplays(std::vector<SurveyedDisplay>* displays);
+    // The renderers that can drive the display, in the server's order; false when
+    // its screen offers no GLX. One description with nothing known when GLX draws
+    // there but does not describe its renderers.
+    bool listRenderers(const SurveyedDisplay& display, std::vector<RendererDescription>* renderers);
+
+    GLXPath glxPath();
+    SurveyedVisual visualFor(const PixelFormat& format);
+
+    struct Connection;  // the back end's
+    Connection* connection() { return connection_.get(); }
 
 private:
-    void destroy();
+    std::unique_ptr<Connection> connection_;
+};
 
-    void* context_ = nullptr;   // GLXContext
-    unsigned long drawable_ = 0;  // GLXPbuffer
+// A temporary OpenGL context with a 1 x 1 off-screen drawable on a display,
+// current while the probe lives. The calling thread's context before (GLX or EGL,
+// or none) is current again when the probe goes.
+class SurveyProbe {
+public:
+    SurveyProbe(DisplaySurvey& survey, const SurveyedDisplay& display);
+    ~SurveyProbe();
+    SurveyProbe(const SurveyProbe&) = delete;
+    SurveyProbe& operator=(const SurveyProbe&) = delete;
+
+    // True when the context was made and is current.
+    bool current() const { return current_; }
+    // Whether the context renders directly (not through the server).
+    bool direct() const { return direct_; }
+
+private:
+    struct Saved;  // the caller's context
+    std::unique_ptr<Saved> saved_;
+    DisplaySurvey::Connection* connection_ = nullptr;
+    void* context_ = nullptr;      // GLXContext
+    unsigned long drawable_ = 0;   // GLXPbuffer
+    bool current_ = false;
+    bool direct_ = false;
 };

@@ -1,95 +1,87 @@
+// The survey's probe: a short-lived GLX context on one display, and the
+// caller's context (GLX or EGL) made current again afterwards.
 #include "platform/display_survey.h"
 
 #include <EGL/egl.h>
-#include <GL/glx.h>
 
 #include "platform/x11/x11_internal.h"
 
-SavedGLContext::SavedGLContext() {
-    if (GLXContext context = glXGetCurrentContext()) {
-        glxContext_ = context;
-        glxDisplay_ = glXGetCurrentDisplay();
-        glxDraw_ = glXGetCurrentDrawable();
-        glxRead_ = glXGetCurrentReadDrawable();
+// The thread's current context, whichever interface made it current.
+struct SurveyProbe::Saved {
+    Display* glxDisplay = nullptr;
+    GLXContext glxContext = nullptr;
+    GLXDrawable glxDraw = 0, glxRead = 0;
+    EGLDisplay eglDisplay = EGL_NO_DISPLAY;
+    EGLContext eglContext = EGL_NO_CONTEXT;
+    EGLSurface eglDraw = EGL_NO_SURFACE, eglRead = EGL_NO_SURFACE;
+
+    Saved() {
+        if ((glxContext = glXGetCurrentContext())) {
+            glxDisplay = glXGetCurrentDisplay();
+            glxDraw = glXGetCurrentDrawable();
+            glxRead = glXGetCurrentReadDrawable();
+        }
+        if ((eglContext = eglGetCurrentContext()) != EGL_NO_CONTEXT) {
+            eglDisplay = eglGetCurrentDisplay();
+            eglDraw = eglGetCurrentSurface(EGL_DRAW);
+            eglRead = eglGetCurrentSurface(EGL_READ);
+        }
     }
-    EGLContext context = eglGetCurrentContext();
-    if (context != EGL_NO_CONTEXT) {
-        eglContext_ = context;
-        eglDisplay_ = eglGetCurrentDisplay();
-        eglDraw_ = eglGetCurrentSurface(EGL_DRAW);
-        eglRead_ = eglGetCurrentSurface(EGL_READ);
+
+    void restore() const {
+        // Let go of whatever the probe left current, through the interface that made it so.
+        if (glXGetCurrentContext() && glXGetCurrentContext() != glxContext)
+            glXMakeContextCurrent(glXGetCurrentDisplay(), None, None, nullptr);
+        if (eglGetCurrentContext() != EGL_NO_CONTEXT && eglGetCurrentContext() != eglContext)
+            eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (glxContext && glXGetCurrentContext() != glxContext)
+            glXMakeContextCurrent(glxDisplay, glxDraw, glxRead, glxContext);
+        if (eglContext != EGL_NO_CONTEXT && eglGetCurrentContext() != eglContext)
+            eglMakeCurrent(eglDisplay, eglDraw, eglRead, eglContext);
     }
-}
+};
 
-SavedGLContext::~SavedGLContext() { restore(); }
-
-void SavedGLContext::restore() {
-    if (restored_) return;
-    restored_ = true;
-    // Let go of whatever the survey left current, through the interface that made it so.
-    if (glXGetCurrentContext() && glXGetCurrentContext() != glxContext_)
-        glXMakeContextCurrent(glXGetCurrentDisplay(), None, None, nullptr);
-    if (eglGetCurrentContext() != EGL_NO_CONTEXT && eglGetCurrentContext() != eglContext_)
-        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-
-    if (glxContext_ && glXGetCurrentContext() != glxContext_)
-        glXMakeContextCurrent(static_cast<Display*>(glxDisplay_), glxDraw_, glxRead_,
-                              static_cast<GLXContext>(glxContext_));
-    if (eglContext_ && eglGetCurrentContext() != eglContext_)
-        eglMakeCurrent(eglDisplay_, eglDraw_, eglRead_, eglContext_);
-}
-
-DisplayGLContext::~DisplayGLContext() { destroy(); }
-
-bool DisplayGLContext::create(uint32_t displayMask) {
-    destroy();
-    Display* dpy = DisplayServicesConnection();
-    const ActiveDisplay* display = ActiveDisplayForMask(displayMask);
-    if (!dpy || !display) return false;
+SurveyProbe::SurveyProbe(DisplaySurvey& survey, const SurveyedDisplay& /*display*/)
+    : saved_(std::make_unique<Saved>()), connection_(survey.connection()) {
+    Display* dpy = connection_->dpy;
     int errorBase = 0, eventBase = 0;
-    if (!glXQueryExtension(dpy, &errorBase, &eventBase)) return false;
+    if (!dpy || !ConnectionAlive(dpy) || !glXQueryExtension(dpy, &errorBase, &eventBase)) return;
 
+    // Every listed display lies on the default screen (the monitor list is that screen's).
     const int want[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
     int count = 0;
-    GLXFBConfig* formats = glXChooseFBConfig(dpy, display->screen, want, &count);
-    if (!formats) return false;
+    GLXFBConfig* formats = glXChooseFBConfig(dpy, DefaultScreen(dpy), want, &count);
+    if (!formats) return;
     if (count <= 0) {
         XFree(formats);
-        return false;
+        return;
     }
     X11ErrorTrap trap(dpy);
     GLXContext context = glXCreateNewContext(dpy, formats[0], GLX_RGBA_TYPE, nullptr, True);
     const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
-    GLXPbuffer drawable = context ? glXCreatePbuffer(dpy, formats[0], size) : 0;
+    const GLXPbuffer drawable = context ? glXCreatePbuffer(dpy, formats[0], size) : 0;
     XFree(formats);
-    const bool failed = trap.failed();
-    if (context) context_ = context;
+    context_ = context;
     drawable_ = drawable;
-    if (failed || !context_ || !drawable_) {
-        destroy();
-        return false;
-    }
-    return true;
-}
+    if (trap.failed() || !context_ || !drawable_) return;
 
-bool DisplayGLContext::makeCurrent() {
-    Display* dpy = DisplayServicesConnection();
-    if (!dpy || !context_) return false;
+    // A thread cannot hold a GLX and an EGL context at once.
     if (eglGetCurrentContext() != EGL_NO_CONTEXT)
         eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    X11ErrorTrap trap(dpy);
-    const bool made = glXMakeContextCurrent(dpy, drawable_, drawable_, static_cast<GLXContext>(context_));
-    return made && !trap.failed();
+    X11ErrorTrap makeTrap(dpy);
+    const bool made = glXMakeContextCurrent(dpy, drawable_, drawable_, context);
+    current_ = made && !makeTrap.failed();
+    direct_ = current_ && glXIsDirect(dpy, context);
 }
 
-void DisplayGLContext::destroy() {
-    Display* dpy = DisplayServicesConnection();
-    if (dpy) {
+SurveyProbe::~SurveyProbe() {
+    Display* dpy = connection_->dpy;
+    if (dpy && ConnectionAlive(dpy)) {
         X11ErrorTrap trap(dpy);
         if (context_ && glXGetCurrentContext() == context_) glXMakeContextCurrent(dpy, None, None, nullptr);
         if (context_) glXDestroyContext(dpy, static_cast<GLXContext>(context_));
         if (drawable_) glXDestroyPbuffer(dpy, drawable_);
     }
-    context_ = nullptr;
-    drawable_ = 0;
+    // The probe goes first, then the caller's context is current again.
+    saved_->restore();
 }

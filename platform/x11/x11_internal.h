@@ -71,29 +71,30 @@ private:
 // would then end the process (or crash inside the driver).
 bool ConnectionAlive(Display* dpy);
 
+// A RandR monitor and the output that shows it (0 when it has none).
+struct MonitorReading {
+    Monitor monitor;
+    RROutput output = 0;
+};
+
 // The RandR monitors of the display's default screen, numbered by their name
 // atoms (stable while a monitor exists); the whole screen as one monitor where
-// the server has no monitor list. The one list that windows, the main-display
-// rule and the capability survey all number by.
+// the server has no monitor list. The one reading of the monitor list that
+// windows, the main-display rule and the capability survey all number by.
+std::vector<MonitorReading> ReadMonitorList(Display* dpy);
+// The same, monitors only.
 std::vector<Monitor> ReadMonitors(Display* dpy);
 // Whether the server has RandR 1.5's monitor list.
 bool HasMonitorList(Display* dpy);
+// The vertical refresh of the mode driving an output, from the mode's timings;
+// 0 when the output drives nothing or its mode has no timings (a virtual server's).
+double OutputRefreshRate(Display* dpy, RROutput output);
 
-// The capability survey's own look at the displays, on its own connection.
-struct ActiveDisplay {
-    DisplayID id = 0;
-    int screen = 0;
-    DisplayBounds bounds;
-    DisplayMode mode;
-    unsigned long output = 0;  // the monitor's first RandR output, 0 when it has none
+// A capability survey's connection, closed when the survey goes.
+struct DisplaySurvey::Connection {
+    Display* dpy = nullptr;
+    ~Connection();
 };
-
-// nullptr when no X display is connected.
-Display* DisplayServicesConnection();
-// The displays of the last GetActiveDisplayList, in list order.
-const std::vector<ActiveDisplay>& ActiveDisplays();
-// The listed display that a mask's lowest bit names, or nullptr.
-const ActiveDisplay* ActiveDisplayForMask(uint32_t displayMask);
 
 class X11WindowSystem;
 

@@ -125,29 +125,17 @@ TEST(CopyGLStringTest, CutsAt255CharactersAndTerminates) {
     EXPECT_STREQ(to, "");
 }
 
-TEST(DisplayModeTest, KeysReadAsNumbersOrMinusOne) {
-    const DisplayMode mode = {{"BitsPerPixel", 32}, {"RefreshRate", 59.94}};
-    EXPECT_EQ(_getDictLong(&mode, "BitsPerPixel"), 32);
-    EXPECT_EQ(_getDictLong(&mode, "RefreshRate"), -1);  // not a whole number
-    EXPECT_EQ(_getDictLong(&mode, "Missing"), -1);
-    EXPECT_EQ(_getDictLong(nullptr, "BitsPerPixel"), -1);
-    EXPECT_DOUBLE_EQ(_getDictDouble(&mode, "RefreshRate"), 59.94);
-    EXPECT_DOUBLE_EQ(_getDictDouble(&mode, "Missing"), -1.0);
-
+TEST(RoundedRefreshRateTest, HalfUpThenSixteenBits) {
     const struct {
-        DisplayMode mode;
-        int16_t bitsPerPixel, refreshRate;
+        double hertz;
+        int16_t rate;
     } cases[] = {
-        {{{"BitsPerPixel", 32}, {"RefreshRate", 59.94}}, 32, 60},
-        {{{"BitsPerPixel", 16}, {"RefreshRate", 75.4}}, 16, 75},
-        {{{"BitsPerPixel", 32}}, 32, 0},  // no refresh rate: -1 + 0.5 truncates to 0
-        {{{"RefreshRate", 1e12}}, -1, -1},  // saturates, then narrows to 16 bits
-        {{}, -1, 0},
+        {59.94, 60}, {75.4, 75}, {74.5, 75},
+        {0, 0},      // a mode without timings
+        {1e12, -1},  // saturates at 32 bits, then narrows to 16
+        {-1e12, 0},  // INT32_MIN's low 16 bits
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ModeBitsPerPixel(&c.mode), c.bitsPerPixel);
-        EXPECT_EQ(ModeRefreshRate(&c.mode), c.refreshRate);
-    }
+    for (const auto& c : cases) EXPECT_EQ(RoundedRefreshRate(c.hertz), c.rate) << c.hertz;
 }
 
 // The queries of a survey's temporary context, on a real headless context.

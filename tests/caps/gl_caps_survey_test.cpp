@@ -5,11 +5,17 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "caps/gl_caps_rules.h"
 #include "platform/display_survey.h"
 #include "platform/egl/headless_gl_context.h"
+#include "platform/monitor.h"
+#include "platform/window_system.h"
+#include "platform/x11/x11_window_system.h"
+#include "tests/support/environment.h"
 #include "tests/support/xvfb_server.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with GoogleTest's names.
@@ -17,6 +23,15 @@
 #include <GL/glx.h>
 
 namespace {
+
+// Drives the server's one output ("screen", held by LEFT) with a mode that has
+// real timings: 148.5 MHz over 2200 x 1125 lines is 60 Hz. Xvfb's own modes have none.
+bool DriveOutputAt60Hz(XvfbServer& server) {
+    const std::string xrandr = "DISPLAY=" + server.name() + " xrandr ";
+    return std::system((xrandr + "--newmode K60 148.5 1920 2008 2052 2200 1080 1084 1089 1125 && " + xrandr +
+                        "--addmode screen K60 && " + xrandr + "--fb 3840x1080 --output screen --mode K60")
+                           .c_str()) == 0;
+}
 
 void ForgetTable() {
     delete[] gDisplayCaps;
@@ -32,13 +47,16 @@ protected:
         ASSERT_TRUE(server.setMonitor({"LEFT", 0, 0, 1920, 1080, false, true}));
         ASSERT_TRUE(server.setMonitor({"RIGHT", 1920, 0, 1920, 1080, true, false}));
         ASSERT_EQ(server.monitorCount(), 2);
-        ASSERT_TRUE(OpenDisplayServices(server.name().c_str()));
+        survey = std::make_unique<DisplaySurvey>(server.name().c_str());
+        ASSERT_TRUE(survey->connected());
     }
     void TearDown() override {
         ForgetTable();
         // Before the server goes: a dead server under an open connection ends the process.
-        CloseDisplayServices();
+        survey.reset();
     }
+    void Survey() { getCurrentCaps(*survey); }
+    bool Changed() { return HaveOpenGLCapsChanged(*survey, gDisplayCaps, gNumDisplays); }
 
     static const GLCaps* RecordAt(int x, int y) {
         for (uint32_t i = 0; i < gNumDisplays; ++i)
@@ -58,10 +76,11 @@ protected:
 
     static constexpr int32_t kMark = -4242;
     XvfbServer server;
+    std::unique_ptr<DisplaySurvey> survey;
 };
 
 TEST_F(SurveyTest, OneRecordPerMonitorWithItsGeometryRendererAndFlags) {
-    getCurrentCaps();
+    Survey();
     ASSERT_NE(gDisplayCaps, nullptr);
     ASSERT_EQ(gNumDisplays, 2u);
 
@@ -71,7 +90,8 @@ TEST_F(SurveyTest, OneRecordPerMonitorWithItsGeometryRendererAndFlags) {
     EXPECT_EQ(gDisplayCaps[1].originX, 0);
     EXPECT_EQ(gDisplayCaps[1].openGLDisplayMask, 2u);
     EXPECT_NE(gDisplayCaps[0].displayID, gDisplayCaps[1].displayID);
-    EXPECT_NE(gDisplayCaps[0].device, gDisplayCaps[1].device);
+    EXPECT_EQ(gDisplayCaps[0].device, 1u);
+    EXPECT_EQ(gDisplayCaps[1].device, 2u);
     // Only LEFT holds an output to give a display-manager id.
     EXPECT_EQ(gDisplayCaps[0].dmDisplayID, 0u);
     EXPECT_NE(gDisplayCaps[1].dmDisplayID, 0u);
@@ -97,55 +117,92 @@ TEST_F(SurveyTest, OneRecordPerMonitorWithItsGeometryRendererAndFlags) {
             // A software renderer is not the accelerated one the record describes.
             EXPECT_EQ(caps.rendererID, 0);
             EXPECT_EQ(caps.videoMemory, 0);
+            EXPECT_EQ(caps.textureMemory, 0);
             EXPECT_FALSE(caps.fullScreen);
         }
     }
 }
 
+TEST_F(SurveyTest, DisplaysAreTheWindowsMonitorsNumberedAlike) {
+    std::string error;
+    std::unique_ptr<WindowSystem> windows = OpenX11WindowSystem(server.name().c_str(), &error);
+    ASSERT_NE(windows, nullptr) << error;
+    const std::vector<Monitor> monitors = windows->monitors();
+    Survey();
+    ASSERT_EQ(gNumDisplays, monitors.size());
+    for (uint32_t i = 0; i < gNumDisplays; ++i) {
+        SCOPED_TRACE(monitors[i].name);
+        EXPECT_EQ(gDisplayCaps[i].displayID, static_cast<uint32_t>(monitors[i].number));
+        EXPECT_EQ(gDisplayCaps[i].originX, static_cast<int32_t>(monitors[i].frame.x));
+        EXPECT_EQ(gDisplayCaps[i].width, static_cast<int32_t>(monitors[i].frame.width));
+    }
+    // The main-display rule picks the display the survey lists first.
+    const std::optional<Monitor> main = MainMonitorOf(monitors);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(static_cast<uint32_t>(main->number), gDisplayCaps[0].displayID);
+}
+
+TEST_F(SurveyTest, SoftwareRendererIsListedWithItsMemory) {
+    std::vector<SurveyedDisplay> displays;
+    ASSERT_TRUE(survey->listDisplays(&displays));
+    ASSERT_EQ(displays.size(), 2u);
+    std::vector<RendererDescription> renderers;
+    ASSERT_TRUE(survey->listRenderers(displays[0], &renderers));
+    ASSERT_FALSE(renderers.empty());
+    if (renderers[0].name.find("llvmpipe") == std::string::npos) GTEST_SKIP() << "not Mesa's software renderer";
+    EXPECT_FALSE(renderers[0].accelerated);
+    // llvmpipe gives the machine's memory as its video memory.
+    EXPECT_GT(renderers[0].videoMemory, 0);
+}
+
 TEST_F(SurveyTest, SecondCallWithoutChangeKeepsTheTable) {
-    getCurrentCaps();
+    Survey();
     ASSERT_EQ(gNumDisplays, 2u);
     GLCaps* table = gDisplayCaps;
     MarkTable();
-    EXPECT_FALSE(HaveOpenGLCapsChanged(gDisplayCaps, gNumDisplays));
-    getCurrentCaps();
-    getCurrentCaps();
+    EXPECT_FALSE(Changed());
+    Survey();
+    Survey();
     EXPECT_EQ(gDisplayCaps, table);
     EXPECT_EQ(MarkedRecords(), 2) << "the table was surveyed again without a change";
 }
 
 TEST_F(SurveyTest, MonitorChangesMakeTheNextCallRebuild) {
+    REQUIRE_ENVIRONMENT(std::system("command -v xrandr >/dev/null 2>&1") == 0,
+                        "xrandr is not installed: no way to drive an output with a timed mode");
     struct Step {
         const char* what;
         std::function<bool(XvfbServer&)> change;
         uint32_t displays;
-        int x, y, width, height;  // a record the new table must hold
+        int x, y, width, height, refreshRate;  // a record the new table must hold
     };
     const Step steps[] = {
         {"LEFT resized", [](XvfbServer& s) { return s.setMonitor({"LEFT", 0, 0, 1280, 1024, false, true}); }, 2,
-         0, 0, 1280, 1024},
+         0, 0, 1280, 1024, 0},
         {"RIGHT moved", [](XvfbServer& s) { return s.setMonitor({"RIGHT", 2000, 50, 1920, 1080, true, false}); },
-         2, 2000, 50, 1920, 1080},
+         2, 2000, 50, 1920, 1080, 0},
+        {"LEFT's output driven at 60 Hz", DriveOutputAt60Hz, 2, 0, 0, 1280, 1024, 60},
         {"THIRD added", [](XvfbServer& s) { return s.setMonitor({"THIRD", 0, 1024, 640, 56, false, false}); }, 3,
-         0, 1024, 640, 56},
-        {"RIGHT removed", [](XvfbServer& s) { return s.deleteMonitor("RIGHT"); }, 2, 0, 0, 1280, 1024},
+         0, 1024, 640, 56, 0},
+        {"RIGHT removed", [](XvfbServer& s) { return s.deleteMonitor("RIGHT"); }, 2, 0, 0, 1280, 1024, 60},
     };
-    getCurrentCaps();
+    Survey();
     ASSERT_EQ(gNumDisplays, 2u);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         MarkTable();
         ASSERT_TRUE(step.change(server));
-        EXPECT_TRUE(HaveOpenGLCapsChanged(gDisplayCaps, gNumDisplays));
-        getCurrentCaps();
+        EXPECT_TRUE(Changed());
+        Survey();
         ASSERT_EQ(gNumDisplays, step.displays);
         EXPECT_EQ(MarkedRecords(), 0) << "the table was not surveyed again";
         const GLCaps* caps = RecordAt(step.x, step.y);
         ASSERT_NE(caps, nullptr);
         EXPECT_EQ(caps->width, step.width);
         EXPECT_EQ(caps->height, step.height);
+        EXPECT_EQ(caps->refreshRate, step.refreshRate);
         EXPECT_NE(caps->rendererString[0], '\0');
-        EXPECT_FALSE(HaveOpenGLCapsChanged(gDisplayCaps, gNumDisplays));
+        EXPECT_FALSE(Changed());
     }
     EXPECT_EQ(RecordAt(2000, 50), nullptr);
 }
@@ -155,12 +212,15 @@ TEST_F(SurveyTest, AtMost32DisplaysAreListed) {
         ASSERT_TRUE(server.setMonitor({"M" + std::to_string(i), i * 100, 0, 100, 100, false, false}));
     ASSERT_EQ(server.monitorCount(), 35);
     uint32_t count = 0;
-    EXPECT_EQ(CheckOpenGLCaps(0, nullptr, &count), 0);
+    EXPECT_EQ(CheckOpenGLCaps(*survey, 0, nullptr, &count), 0);
     EXPECT_EQ(count, 32u);
     // A table for the first 32 is current, however many more the server has.
-    DisplayID listed[64];
-    ASSERT_EQ(GetActiveDisplayList(64, listed, &count), 0);
-    EXPECT_EQ(count, 35u);
+    std::vector<SurveyedDisplay> listed;
+    ASSERT_TRUE(survey->listDisplays(&listed));
+    EXPECT_EQ(listed.size(), 35u);
+    Survey();
+    EXPECT_EQ(gNumDisplays, 32u);
+    EXPECT_FALSE(Changed());
 }
 
 TEST_F(SurveyTest, CallersEGLContextIsCurrentAgainAfterTheSurvey) {
@@ -171,7 +231,7 @@ TEST_F(SurveyTest, CallersEGLContextIsCurrentAgainAfterTheSurvey) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     ASSERT_NE(framebuffer, 0);
 
-    getCurrentCaps();
+    Survey();
     ASSERT_EQ(gNumDisplays, 2u);
     ASSERT_NE(gDisplayCaps[1].rendererString[0], '\0') << "the survey made no context, so nothing was switched";
 
@@ -203,7 +263,7 @@ TEST_F(SurveyTest, CallersGLXContextIsCurrentAgainAfterTheSurvey) {
     XFree(formats);
     ASSERT_TRUE(glXMakeContextCurrent(dpy, drawable, drawable, context));
 
-    getCurrentCaps();
+    Survey();
     ASSERT_EQ(gNumDisplays, 2u);
     ASSERT_NE(gDisplayCaps[0].rendererString[0], '\0');
 
@@ -220,7 +280,7 @@ TEST_F(SurveyTest, CallersGLXContextIsCurrentAgainAfterTheSurvey) {
 }
 
 TEST_F(SurveyTest, NoContextIsLeftCurrentWhenTheCallerHadNone) {
-    getCurrentCaps();
+    Survey();
     ASSERT_EQ(gNumDisplays, 2u);
     ASSERT_NE(gDisplayCaps[0].rendererString[0], '\0');
     EXPECT_EQ(glXGetCurrentContext(), nullptr);
@@ -228,21 +288,26 @@ TEST_F(SurveyTest, NoContextIsLeftCurrentWhenTheCallerHadNone) {
 }
 
 TEST(HeadlessSurveyTest, WithoutAnXDisplayTheTableIsEmptyAndNothingFails) {
-    CloseDisplayServices();
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
     unsetenv("DISPLAY");
 
     ForgetTable();
-    getCurrentCaps();
-    EXPECT_EQ(gNumDisplays, 0u);
-    EXPECT_FALSE(HaveOpenGLCapsChanged(gDisplayCaps, gNumDisplays));
-    getCurrentCaps();
-    EXPECT_EQ(gNumDisplays, 0u);
-    uint32_t count = 7;
-    EXPECT_EQ(CheckOpenGLCaps(0, nullptr, &count), 0);
-    EXPECT_EQ(count, 0u);
-
+    {
+        DisplaySurvey survey;
+        EXPECT_FALSE(survey.connected());
+        std::vector<SurveyedDisplay> displays;
+        EXPECT_TRUE(survey.listDisplays(&displays));
+        EXPECT_TRUE(displays.empty());
+        getCurrentCaps(survey);
+        EXPECT_EQ(gNumDisplays, 0u);
+        EXPECT_FALSE(HaveOpenGLCapsChanged(survey, gDisplayCaps, gNumDisplays));
+        uint32_t count = 7;
+        EXPECT_EQ(CheckOpenGLCaps(survey, 0, nullptr, &count), 0);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(survey.glxPath().major, 0);
+        EXPECT_FALSE(survey.visualFor(PixelFormat{}).found);
+    }
     ForgetTable();
     if (display) setenv("DISPLAY", saved.c_str(), 1);
 }

@@ -1,61 +1,111 @@
-// `korvel3d --gl-info`, run as a user would, against a private two-monitor server.
+// `korvel3d --gl-info`, run as a user would, against a private two-monitor server
+// and without any display.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <regex>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
 
 const std::string kProgram = std::string(KORVEL_BUILD_DIR) + "/app/korvel3d";
 
-// Runs the command and gives its standard output; *status is its exit status.
-std::string RunCommand(const std::string& command, int* status) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
+class GLInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram << " is not built";
+        // A stored value that differs from its default, to show the report reads the store.
+        WriteWholeFile(config / "zqKorvel3D", "[Strings]\nversion=1.0\n[Integers]\nGlyphSize=31\n");
+    }
+    // The report and its exit status, with DISPLAY set to display ("-": unset).
+    std::string Report(const std::string& display, int* status) {
+        ChildProcess program;
+        if (!program.start(kProgram, {"--gl-info"},
+                           {{"DISPLAY", display}, {"KORVEL3D_CONFIG_DIR", config.path()},
+                            {"XDG_SESSION_TYPE", "x11"}, {"WAYLAND_DISPLAY", "-"}})) {
+            *status = -3;
+            return "";
+        }
+        *status = program.wait(60);
+        return program.output();
+    }
+    static bool Has(const std::string& text, const std::string& pattern) {
+        return std::regex_search(text, std::regex(pattern));
+    }
+    TempFolder config;
+};
 
-TEST(GLInfoTest, OneBlockPerDisplayWithGeometryRendererAndFlags) {
-    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram << " is not built";
+TEST_F(GLInfoTest, OneBlockPerDisplayWithWhatAProblemReportNeeds) {
     XvfbServer server;
     ASSERT_TRUE(server.start(3840, 1080)) << server.error();
     ASSERT_TRUE(server.setMonitor({"LEFT", 0, 0, 1920, 1080, false, true}));
     ASSERT_TRUE(server.setMonitor({"RIGHT", 1920, 0, 1920, 1080, true, false}));
 
     int status = -1;
-    const std::string out = RunCommand("DISPLAY=" + server.name() + " " + kProgram + " --gl-info", &status);
+    const std::string out = Report(server.name(), &status);
     EXPECT_EQ(status, 0);
+    // What lies around the displays: version, session, data, preferences, the GL paths.
+    for (const std::string& pattern : {
+             std::string("^Korvel 3D [0-9]+\\.[0-9]+"),
+             "Session: +x11 \\(XDG_SESSION_TYPE=x11, DISPLAY=" + server.name() + ", WAYLAND_DISPLAY not set\\)",
+             std::string("Data files: +/.*/quimble\\.drovanets\n"),
+             std::string("Preferences: +.*/zqKorvel3D\n"),
+             std::string("\\sGlyphSize=31\\s"),
+             std::string("MainMonitorOnly=false"),
+             std::string("Headless: +EGL, renderer .+, OpenGL [0-9]"),
+             std::string("GLX: +version 1\\.[0-9], direct rendering (yes|no)\n"),
+             std::string("Client: +.+, GLX [0-9]"),
+             std::string("Server: +.+, GLX [0-9]"),
+             std::string("Visual: +0x[0-9a-f]+ for the saver's windows: depth 24, double-buffered, [0-9]+-bit depth"),
+         })
+        EXPECT_TRUE(Has(out, pattern)) << pattern << "\n" << out;
+
     EXPECT_NE(out.find("2 displays on X display " + server.name()), std::string::npos) << out;
     const size_t first = out.find("Display 1 of 2");
     const size_t second = out.find("Display 2 of 2");
     ASSERT_NE(first, std::string::npos) << out;
     ASSERT_NE(second, std::string::npos) << out;
-    // The primary comes first; each block has its geometry, renderer, version and flags.
-    EXPECT_NE(out.find("1920 x 1080 at (1920, 0)", first), std::string::npos) << out;
-    EXPECT_LT(out.find("1920 x 1080 at (1920, 0)", first), second);
+    // The primary comes first; each block has its geometry, renderers, version and flags.
+    EXPECT_LT(out.find("1920 x 1080 at (1920, 0)", first), second) << out;
     EXPECT_NE(out.find("1920 x 1080 at (0, 0)", second), std::string::npos) << out;
+    EXPECT_NE(out.find("output 0x", second), std::string::npos) << "LEFT holds the output\n" << out;
     for (size_t block : {first, second}) {
-        EXPECT_NE(out.find("Renderer:", block), std::string::npos);
-        EXPECT_NE(out.find("Version:", block), std::string::npos);
-        EXPECT_NE(out.find("GL_ARB_multitexture", block), std::string::npos);
+        const std::string text = out.substr(block, (block == first ? second : out.size()) - block);
+        EXPECT_TRUE(Has(text, "Renderer: +.+\n")) << text;
+        EXPECT_TRUE(Has(text, "Version: +.+\n")) << text;
+        EXPECT_NE(text.find("GL_ARB_multitexture"), std::string::npos) << text;
+        // Nothing made up: the memory is the renderer's own figure or says it is unknown.
+        EXPECT_FALSE(Has(text, "[^0-9]0 MB")) << text;
+        if (text.find("llvmpipe") != std::string::npos) {
+            // A software renderer is no accelerated one, but its memory is still shown.
+            EXPECT_NE(text.find("no hardware-accelerated renderer"), std::string::npos) << text;
+            EXPECT_TRUE(Has(text, "Renderers: +llvmpipe.*: software, id 0x[0-9a-f]{8}, video memory [1-9][0-9]* MB\n"))
+                << text;
+        }
     }
 }
 
-TEST(GLInfoTest, WithoutADisplaySaysSoAndSucceeds) {
-    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram << " is not built";
+TEST_F(GLInfoTest, WithoutADisplaySaysSoAndStillReportsEGLAndPreferences) {
     int status = -1;
-    const std::string out = RunCommand("env -u DISPLAY " + kProgram + " --gl-info", &status);
+    const std::string out = Report("-", &status);
     EXPECT_EQ(status, 0);
-    EXPECT_NE(out.find("No active displays"), std::string::npos) << out;
+    EXPECT_NE(out.find("No active displays: DISPLAY is not set"), std::string::npos) << out;
+    EXPECT_TRUE(Has(out, "Headless: +EGL, renderer .+, OpenGL [0-9]")) << out;
+    EXPECT_TRUE(Has(out, "\\sGlyphSize=31\\s")) << out;
+    EXPECT_EQ(out.find("GLX:"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Display 1"), std::string::npos) << out;
+}
+
+TEST_F(GLInfoTest, AnUnreachableDisplayIsNamed) {
+    int status = -1;
+    const std::string out = Report(":4711", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("the X display :4711 cannot be opened"), std::string::npos) << out;
+    EXPECT_TRUE(Has(out, "Headless: +EGL, renderer")) << out;
 }
 
 }  // namespace
