@@ -1,0 +1,74 @@
+#pragma once
+// The platform seam: one connection to a display server (X11 or Wayland) that
+// lists monitors, makes the saver's windows, waits for and hands out their
+// input. The hosts in app/ use only this header and the ones it includes;
+// each back end lives in its own folder (platform/x11/, platform/wayland/)
+// and is reached only through OpenWindowSystem.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gl_surface.h"
+#include "platform/input_event.h"
+#include "platform/monitor.h"
+
+// A window the saver draws into.
+class SaverWindow : public GLSurface {
+public:
+    // Shows the window and waits until the server has put it on screen.
+    virtual void show() = 0;
+    // The user's input and the window's end since the last call, oldest first.
+    virtual std::vector<InputEvent> takeEvents() = 0;
+    // True once the window is gone (another client destroyed it, the output went away).
+    virtual bool lost() const = 0;
+    // Sends all keyboard and pointer input to this window, as a full-screen saver
+    // must; false when another client holds them.
+    virtual bool grabInput() { return true; }
+    // Called with the new size in buffer pixels whenever the window is resized.
+    void setResizeHandler(std::function<void(int width, int height)> handler) { resizeHandler_ = std::move(handler); }
+
+protected:
+    void resized(int width, int height) {
+        if (resizeHandler_) resizeHandler_(width, height);
+    }
+
+private:
+    std::function<void(int, int)> resizeHandler_;
+};
+
+enum class Backend { Automatic, X11, Wayland };
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    virtual const char* name() const = 0;  // "X11", "Wayland"
+
+    // Every monitor, in the server's order; never empty while connected.
+    virtual std::vector<Monitor> monitors() = 0;
+    // A borderless window over the whole monitor, above every other window, without a cursor.
+    virtual std::unique_ptr<SaverWindow> createFullScreen(const Monitor& monitor, const PixelFormat& format,
+                                                          std::string* error) = 0;
+    // An ordinary resizable window titled "Korvel 3D".
+    virtual std::unique_ptr<SaverWindow> createWindow(int width, int height, const PixelFormat& format,
+                                                      std::string* error) = 0;
+    // A live wallpaper over the monitor: below every window, never takes input.
+    virtual std::unique_ptr<SaverWindow> createBackground(const Monitor& monitor, const PixelFormat& format,
+                                                          std::string* error) = 0;
+    // Another client's window given by id (XScreenSaver's); X11 only.
+    virtual std::unique_ptr<SaverWindow> adoptWindow(unsigned long id, std::string* error) {
+        (void)id;
+        if (error) *error = std::string("drawing into another program's window needs X11, not ") + name();
+        return nullptr;
+    }
+
+    // Sleeps until the server sends something or the seconds have passed.
+    virtual void waitForEvents(double seconds) = 0;
+    // Reads everything that has arrived and hands each event to its window.
+    virtual void dispatchEvents() = 0;
+};
+
+// Connects to the display server: Backend::Automatic takes Wayland when
+// WAYLAND_DISPLAY is set and a compositor answers, else X11 ($DISPLAY).
+// Nothing, with *error saying what was tried, when none can be reached.
+std::unique_ptr<WindowSystem> OpenWindowSystem(Backend backend, std::string* error);
