@@ -7,27 +7,29 @@ if(NOT WAYLAND_PROTOCOLS_DIR OR NOT WAYLAND_SCANNER)
   message(FATAL_ERROR "wayland-protocols and wayland-scanner are needed (Debian: wayland-protocols libwayland-dev)")
 endif()
 
-set(korvel_wayland_protocols
+# Adds the client code of each protocol file to the target; its header is
+# included as "<folder>/<name>-client-protocol.h" from the generated root.
+function(korvel_wayland_protocols target root folder)
+  set(out ${root}/${folder})
+  foreach(xml ${ARGN})
+    get_filename_component(name ${xml} NAME_WE)
+    add_custom_command(
+      OUTPUT ${out}/${name}-client-protocol.h ${out}/${name}-protocol.c
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+      COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${out}/${name}-client-protocol.h
+      COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${out}/${name}-protocol.c
+      DEPENDS ${xml}
+      COMMENT "wayland-scanner ${name}"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${out}/${name}-client-protocol.h ${out}/${name}-protocol.c)
+  endforeach()
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()
+
+korvel_wayland_protocols(korvel ${CMAKE_BINARY_DIR}/generated platform/wayland/protocols
   ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml
   ${WAYLAND_PROTOCOLS_DIR}/stable/viewporter/viewporter.xml
   ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
   ${WAYLAND_PROTOCOLS_DIR}/staging/fractional-scale/fractional-scale-v1.xml
   ${PROJECT_SOURCE_DIR}/platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml)
-
-# Generated headers are included as "platform/wayland/protocols/NAME-client-protocol.h".
-set(korvel_wayland_generated ${CMAKE_BINARY_DIR}/generated)
-set(korvel_wayland_out ${korvel_wayland_generated}/platform/wayland/protocols)
-foreach(xml ${korvel_wayland_protocols})
-  get_filename_component(name ${xml} NAME_WE)
-  add_custom_command(
-    OUTPUT ${korvel_wayland_out}/${name}-client-protocol.h ${korvel_wayland_out}/${name}-protocol.c
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${korvel_wayland_out}
-    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${korvel_wayland_out}/${name}-client-protocol.h
-    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${korvel_wayland_out}/${name}-protocol.c
-    DEPENDS ${xml}
-    COMMENT "wayland-scanner ${name}"
-    VERBATIM)
-  target_sources(korvel PRIVATE ${korvel_wayland_out}/${name}-client-protocol.h ${korvel_wayland_out}/${name}-protocol.c)
-endforeach()
-target_include_directories(korvel PRIVATE ${korvel_wayland_generated})
 target_link_libraries(korvel PUBLIC PkgConfig::WAYLAND)

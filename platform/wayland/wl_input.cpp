@@ -91,6 +91,9 @@ void HandlePointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_sur
     // A full-screen saver shows no cursor.
     const WaylandSurface* target = seat.connection->surfaceOf(surface);
     if (target && target->role == WaylandRole::FullScreen) wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+    // The pointer moving onto a window comes as an enter alone, with no motion
+    // after it: it counts as motion, as it does on X11.
+    Post(seat, surface, InputEvent::Kind::Motion);
 }
 
 void HandlePointerLeave(void* data, wl_pointer*, uint32_t, wl_surface* surface) {

@@ -16,6 +16,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/sway_compositor.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/virtual_pointer.h"
 
 namespace {
 
@@ -222,6 +223,47 @@ TEST_F(WaylandWindowSystemTest, TypedKeysReachTheFocusedFullScreenWindowWithinAS
         return keys.size() >= 2;
     }));
     EXPECT_EQ(keys, (std::vector<std::string>{"q", "Escape"}));
+}
+
+TEST_F(WaylandWindowSystemTest, PointerMotionAndClicksReachTheWindowUnderThePointer) {
+    if (!Start({{640, 360, 1}, {640, 360, 1}})) return;
+    const std::vector<Monitor> monitors = system->monitors();
+    ASSERT_EQ(monitors.size(), 2u);
+    std::string error;
+    Painted& left = Add(system->createFullScreen(monitors[0], Format(), &error), error, kRed, kRed);
+    Painted& right = Add(system->createFullScreen(monitors[1], Format(), &error), error, kGreen, kGreen);
+    ASSERT_TRUE(left.window && right.window);
+    Screenshot shot;
+    ASSERT_TRUE(Shows("HEADLESS-2", [](const Screenshot& s) { return s.at(320, 180) == kGreen; }, &shot));
+
+    VirtualPointer pointer;
+    ASSERT_TRUE(pointer.open(sway)) << pointer.error();
+    // The seat's new pointer reaches the windows' connection first.
+    Within(0.3, [] { return false; });
+    std::vector<InputEvent> events[2];
+    // Dispatches until the window's last event is of the kind (at the place).
+    auto until = [&](int window, InputEvent::Kind kind, int x, int y) {
+        return Within(1, [&] {
+            for (int i = 0; i < 2; ++i)
+                for (const InputEvent& event : painted[i].window->takeEvents()) events[i].push_back(event);
+            const std::vector<InputEvent>& got = events[window];
+            return !got.empty() && got.back().kind == kind && got.back().x == x && got.back().y == y;
+        });
+    };
+    pointer.moveTo(100, 50, 1280, 360);
+    EXPECT_TRUE(until(0, InputEvent::Kind::Motion, 100, 50));
+    // No cursor over a full-screen saver: the pixels at the pointer stay the saver's.
+    ASSERT_TRUE(sway.screenshot("HEADLESS-1", &shot, true));
+    for (int y = 50; y < 70; ++y)
+        for (int x = 100; x < 115; ++x) ASSERT_EQ(shot.at(x, y), kRed) << "cursor drawn at " << x << "," << y;
+    // Onto the second output: the position is the second window's own.
+    pointer.moveTo(640 + 30, 40, 1280, 360);
+    EXPECT_TRUE(until(1, InputEvent::Kind::Motion, 30, 40));
+    pointer.click();
+    EXPECT_TRUE(until(1, InputEvent::Kind::Button, 30, 40));
+    pointer.moveTo(640 + 35, 42, 1280, 360);
+    EXPECT_TRUE(until(1, InputEvent::Kind::Motion, 35, 42));
+    for (const InputEvent& event : events[0]) EXPECT_EQ(event.kind, InputEvent::Kind::Motion);
 }
 
 TEST_F(WaylandWindowSystemTest, BackgroundsLieUnderWindowsTakeNoInputAndStayOutOfTheTree) {

@@ -193,10 +193,12 @@ std::vector<std::pair<std::string, std::string>> SwayCompositor::clientEnvironme
             {"WAYLAND_SOCKET", "-"}};
 }
 
-bool SwayCompositor::screenshot(const std::string& output, Screenshot* shot) {
+bool SwayCompositor::screenshot(const std::string& output, Screenshot* shot, bool withCursor) {
     const std::string path = folder_ / ("shot-" + output + ".ppm");
+    std::vector<std::string> arguments = {"-t", "ppm", "-o", output, path};
+    if (withCursor) arguments.insert(arguments.begin(), "-c");
     ChildProcess grim;
-    if (!grim.start(FindProgram("grim"), {"-t", "ppm", "-o", output, path}, clientEnvironment())) return false;
+    if (!grim.start(FindProgram("grim"), arguments, clientEnvironment())) return false;
     if (grim.wait(10) != 0) return false;
     return ReadPPM(ReadWholeFile(path), shot);
 }

@@ -51,8 +51,9 @@ public:
     // XDG_RUNTIME_DIR and WAYLAND_DISPLAY for a client of this compositor (no DISPLAY).
     std::vector<std::pair<std::string, std::string>> clientEnvironment() const;
 
-    // grim's capture of one output ("HEADLESS-1"), in the output's buffer pixels.
-    bool screenshot(const std::string& output, Screenshot* shot);
+    // grim's capture of one output ("HEADLESS-1"), in the output's buffer
+    // pixels; with the cursor drawn in when asked.
+    bool screenshot(const std::string& output, Screenshot* shot, bool withCursor = false);
     // Runs wtype with the arguments (keys go to the focused surface); returns
     // at once, leaving it running while the test dispatches its events.
     bool startTyping(const std::vector<std::string>& arguments);
