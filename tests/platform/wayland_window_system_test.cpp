@@ -204,6 +204,11 @@ TEST_F(WaylandWindowSystemTest, FullScreenWindowOnEachOutputShowsItsColour) {
         }, &shot)) << monitors[i].name << ": corner " << std::hex << shot.at(3, 3) << ", middle " << shot.at(320, 180);
     }
     for (Painted& entry : painted) EXPECT_TRUE(entry.window->takeEvents().empty());
+
+    // An output plugged in later is listed once described.
+    sway.message({"create_output"});
+    EXPECT_TRUE(Within(2, [&] { return system->monitors().size() == 3; }));
+    EXPECT_EQ(system->monitors().back().name, "HEADLESS-3");
 }
 
 TEST_F(WaylandWindowSystemTest, TypedKeysReachTheFocusedFullScreenWindowWithinASecond) {
@@ -339,6 +344,19 @@ TEST_F(WaylandWindowSystemTest, OutputScaleDoublesTheBufferAndKeepsItsPixelDetai
         }, &shot)) << monitors[i].name << " " << shot.width << "x" << shot.height << " at (100,100): " << std::hex
                    << shot.at(100, 100) << " " << shot.at(101, 100) << " " << shot.at(102, 100);
     }
+
+    // Scale 1 on the second output: its desktop grows to the panel's size, the
+    // buffer keeps it, and still covers the whole output pixel for pixel.
+    sway.message({"output", "HEADLESS-2", "scale", "1"});
+    EXPECT_TRUE(Within(2, [&] { return MonitorNamed("HEADLESS-2").scale == 1; }));
+    EXPECT_EQ(MonitorNamed("HEADLESS-2").frame.width, 1280);
+    Screenshot shot;
+    EXPECT_TRUE(Shows("HEADLESS-2", [](const Screenshot& s) {
+        return s.width == 1280 && s.at(1200, 700) != s.at(1201, 700) && s.at(1200, 700) != s.at(1200, 701) &&
+               s.at(20, 20) != s.at(21, 20);
+    }, &shot)) << std::hex << shot.at(1200, 700) << " " << shot.at(1201, 700);
+    EXPECT_EQ(painted[1].window->contentBounds().width, 1280);
+    EXPECT_EQ(painted[1].window->contentBounds().height, 720);
 }
 
 TEST_F(WaylandWindowSystemTest, OrdinaryWindowIsTitledFollowsItsResizesAndAsksToClose) {
