@@ -33,6 +33,9 @@ void UpdateBuffer(WaylandSurface& s) {
         width = static_cast<int>(std::lround(s.width * s.scale120 / 120.0));
         height = static_cast<int>(std::lround(s.height * s.scale120 / 120.0));
         wp_viewport_set_destination(s.viewport, s.width, s.height);
+        // The viewport sizes the surface now; an integer scale set before would only constrain the buffer.
+        if (s.bufferScale != 1) wl_surface_set_buffer_scale(s.surface, 1);
+        s.bufferScale = 1;
     } else {
         s.bufferScale = IntegerScale(s);
         width = s.width * s.bufferScale;
