@@ -360,7 +360,8 @@ TEST_F(WaylandWindowSystemTest, OutputScaleDoublesTheBufferAndKeepsItsPixelDetai
 }
 
 TEST_F(WaylandWindowSystemTest, OrdinaryWindowIsTitledFollowsItsResizesAndAsksToClose) {
-    if (!Start({{640, 360, 1}})) return;
+    // A 640 x 360 desktop at scale 2.
+    if (!Start({{1280, 720, 2}})) return;
     std::string error;
     auto window = system->createWindow(300, 200, Format(), &error);
     ASSERT_NE(window, nullptr) << error;
@@ -371,12 +372,15 @@ TEST_F(WaylandWindowSystemTest, OrdinaryWindowIsTitledFollowsItsResizesAndAsksTo
     Painted& entry = Add(std::move(window), error, kGreen, kGreen);
     ASSERT_TRUE(entry.window);
 
-    // sway tiles the window over the output (less its border).
+    // sway tiles the window over the output (less its border); once the window
+    // shows on the output, its buffer takes the output's scale.
     Screenshot shot;
-    EXPECT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) { return s.at(320, 180) == kGreen && s.at(600, 340) == kGreen; },
-                      &shot));
+    EXPECT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) {
+        return s.at(640, 360) == kGreen && s.at(1200, 680) == kGreen;
+    }, &shot));
     ASSERT_FALSE(sizes.empty());
-    EXPECT_GT(sizes.back().first, 500);
+    EXPECT_GT(sizes.back().first, 1200);
+    EXPECT_GT(sizes.back().second, 600);
     EXPECT_EQ(sizes.back().first, entry.window->contentBounds().width);
     EXPECT_EQ(sizes.back().second, entry.window->contentBounds().height);
 
