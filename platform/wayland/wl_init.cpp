@@ -208,13 +208,14 @@ bool WaitForWayland(WaylandConnection& c, double seconds) {
     // Requests must reach the compositor before we sleep on its answer; while
     // its socket is full, we wait for room as well as for events.
     const int ms = seconds <= 0 ? 0 : static_cast<int>(std::min(std::ceil(seconds * 1000.0), 2147483647.0));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     pollfd fd = {wl_display_get_fd(display), POLLIN, 0};
     int ready = 0;
     for (;;) {
         const bool unsent = wl_display_flush(display) < 0 && errno == EAGAIN;
         fd.events = static_cast<short>(POLLIN | (unsent ? POLLOUT : 0));
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         ready = poll(&fd, 1, static_cast<int>(std::max<long long>(0, left.count())));
         if (ready <= 0 || (fd.revents & ~POLLOUT) || left.count() <= 0) break;
     }

@@ -80,7 +80,8 @@ protected:
     bool Start(const std::vector<SwayOutput>& outputs, const std::string& extraConfig = "") {
         std::string missing;
         const bool installed = SwayCompositor::toolsInstalled(&missing);
-        [&] { REQUIRE_ENVIRONMENT(installed, "these programs are missing: " + missing + " (make test installs them)"); }();
+        // (REQUIRE_ENVIRONMENT returns from the lambda; this function returns after it.)
+        [&] { REQUIRE_ENVIRONMENT(installed, "missing programs: " + missing + " (make test installs them)"); }();
         if (!installed) return false;
         const bool up = sway.start(outputs, extraConfig);
         [&] { REQUIRE_ENVIRONMENT(up, "sway cannot run here: " + sway.error()); }();

@@ -99,7 +99,8 @@ bool SwayCompositor::start(const std::vector<SwayOutput>& outputs, const std::st
     chmod(folder_.path().c_str(), 0755);
     runtimeDir_ = folder_ / "runtime";
     mkdir(runtimeDir_.c_str(), 0700);
-    if (asRoot && chown(runtimeDir_.c_str(), kNobody, kNobody) != 0) return fail("cannot give the runtime folder to nobody");
+    if (asRoot && chown(runtimeDir_.c_str(), kNobody, kNobody) != 0)
+        return fail("cannot give the runtime folder to nobody");
 
     std::string config = "xwayland disable\n";
     int x = 0;
@@ -169,10 +170,6 @@ bool SwayCompositor::start(const std::vector<SwayOutput>& outputs, const std::st
 }
 
 void SwayCompositor::stop() {
-    for (pid_t typist : typists_) {
-        kill(typist, SIGKILL);
-        waitpid(typist, nullptr, 0);
-    }
     typists_.clear();
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
@@ -206,25 +203,8 @@ bool SwayCompositor::screenshot(const std::string& output, Screenshot* shot, boo
 bool SwayCompositor::startTyping(const std::vector<std::string>& arguments) {
     const std::string wtype = FindProgram("wtype");
     if (wtype.empty()) return false;
-    const auto environment = clientEnvironment();
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        for (const auto& [name, value] : environment) {
-            if (value == "-")
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> argv = {const_cast<char*>("wtype")};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(wtype.c_str(), argv.data());
-        _exit(127);
-    }
-    typists_.push_back(pid);
-    return true;
+    typists_.push_back(std::make_unique<ChildProcess>());
+    return typists_.back()->start(wtype, arguments, clientEnvironment());
 }
 
 std::string SwayCompositor::message(const std::vector<std::string>& arguments) {

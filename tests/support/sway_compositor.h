@@ -8,10 +8,12 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 struct SwayOutput {
@@ -68,7 +70,7 @@ private:
     pid_t pid_ = -1;
     TempFolder folder_;
     std::string runtimeDir_, displayName_, ipcSocket_, error_;
-    std::vector<pid_t> typists_;
+    std::vector<std::unique_ptr<ChildProcess>> typists_;  // killed if still running at the end
 };
 
 // Points this process's WAYLAND_DISPLAY and XDG_RUNTIME_DIR (what the back end
