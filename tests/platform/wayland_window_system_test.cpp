@@ -185,9 +185,15 @@ TEST_F(WaylandWindowSystemTest, FullScreenWindowOnEachOutputShowsItsColour) {
     EXPECT_EQ(monitors[1].frame.width, 640);
     EXPECT_EQ(monitors[1].frame.height, 360);
 
+    // A format no config has makes no window, and says why.
+    PixelFormat impossible = Format();
+    impossible.depthSize = 64;
+    std::string error;
+    EXPECT_EQ(system->createFullScreen(monitors[0], impossible, &error), nullptr);
+    EXPECT_NE(error.find("depth buffer of 64 bits"), std::string::npos) << error;
+
     const uint32_t colours[] = {kRed, kGreen};
     for (int i = 0; i < 2; ++i) {
-        std::string error;
         Painted& entry = Add(system->createFullScreen(monitors[i], Format(), &error), error, colours[i], kBlue);
         ASSERT_TRUE(entry.window);
         EXPECT_EQ(entry.window->contentBounds().width, 640);
