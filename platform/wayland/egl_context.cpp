@@ -3,10 +3,8 @@
 // saver draws with the fixed-function pipeline).
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GL/gl.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "platform/wayland/wayland_internal.h"
@@ -36,27 +34,18 @@ bool Meets(EGLDisplay display, EGLConfig config, const PixelFormat& format) {
            Attribute(display, config, EGL_DEPTH_SIZE) >= format.depthSize;
 }
 
-// Mesa's software rasterisers; their swaps are left free of the frame pacing.
-bool SoftwareRenderer() {
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (!renderer) return false;
-    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (std::strstr(renderer, name)) return true;
-    return false;
-}
-
+// Swaps never wait, whatever interval is asked for. With an interval of 1,
+// Mesa's swap waits for the compositor's frame callback, and a compositor
+// sends none to a hidden surface (sway: a background under a full-screen
+// window, a window on another workspace): the host would hang in the swap and
+// miss the input that ends it. The host paces its frames itself, and a
+// Wayland compositor never tears: it shows each buffer whole at its next frame,
+// so a free swap costs at most a frame drawn and never shown.
 class WaylandEglContext : public GLContext {
 public:
     WaylandEglContext(std::shared_ptr<WaylandSurface> surface, EGLContext context)
         : surface_(std::move(surface)), display_(surface_->connection->egl), context_(context) {
-        // Mesa throttles each swap to the compositor's frame callbacks by
-        // default, and a compositor sends none while the surface is hidden: a
-        // software renderer would then block in the swap (and miss input) for
-        // no gain, since the host paces its frames anyway.
-        if (makeCurrent()) {
-            software_ = SoftwareRenderer();
-            if (software_) eglSwapInterval(display_, 0);
-        }
+        setSwapInterval(0);
     }
 
     ~WaylandEglContext() override {
@@ -68,8 +57,8 @@ public:
     WaylandEglContext(const WaylandEglContext&) = delete;
     WaylandEglContext& operator=(const WaylandEglContext&) = delete;
 
-    void setSwapInterval(int interval) override {
-        if (makeCurrent()) eglSwapInterval(display_, software_ ? 0 : interval);
+    void setSwapInterval(int) override {
+        if (makeCurrent()) eglSwapInterval(display_, 0);
     }
 
     bool makeCurrent() override {
@@ -88,7 +77,6 @@ private:
     std::shared_ptr<WaylandSurface> surface_;
     EGLDisplay display_;
     EGLContext context_;
-    bool software_ = false;
 };
 
 }  // namespace

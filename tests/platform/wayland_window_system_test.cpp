@@ -5,7 +5,10 @@
 
 #include <GL/gl.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <cstdlib>
 #include <functional>
@@ -315,6 +318,34 @@ TEST_F(WaylandWindowSystemTest, BackgroundsLieUnderWindowsTakeNoInputAndStayOutO
     ASSERT_TRUE(sway.startTyping({"-s", "300", "x"}));
     EXPECT_TRUE(Within(1.3, [&] { return !above.window->takeEvents().empty(); }));
     for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(painted[i].window->takeEvents().empty());
+}
+
+TEST_F(WaylandWindowSystemTest, HiddenSurfacesSwapWithoutWaiting) {
+    if (!Start({{640, 360, 1}})) return;
+    const Monitor monitor = system->monitors().at(0);
+    std::string error;
+    Painted& back = Add(system->createBackground(monitor, Format(), &error), error, kGreen, kGreen);
+    Painted& full = Add(system->createFullScreen(monitor, Format(), &error), error, kRed, kRed);
+    ASSERT_TRUE(back.window && full.window);
+    Screenshot shot;
+    ASSERT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) { return s.at(320, 180) == kRed; }, &shot));
+    // sway sends no frame callbacks to a background under a full-screen window;
+    // a swap that waited for one would never return. Ten frames must take no
+    // time worth mentioning; should one block, the alarm ends the test program.
+    signal(SIGALRM, [](int) {
+        const char message[] = "a swap on a hidden surface blocked\n";
+        (void)!write(STDERR_FILENO, message, sizeof message - 1);
+        _exit(1);
+    });
+    alarm(10);
+    const auto start = Clock::now();
+    for (int frame = 0; frame < 10; ++frame) {
+        back.paint();
+        system->dispatchEvents();
+    }
+    alarm(0);
+    signal(SIGALRM, SIG_DFL);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0);
 }
 
 TEST_F(WaylandWindowSystemTest, OutputScaleDoublesTheBufferAndKeepsItsPixelDetail) {
