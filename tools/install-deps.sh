@@ -3,15 +3,22 @@
 # Only missing packages are installed; nothing happens when all are present.
 set -euo pipefail
 
-packages=(
+# Building and running: the compiler, GL, the X11 and Wayland clients, GTK, fonts.
+build_packages=(
   build-essential cmake pkg-config
   libgl-dev libegl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libx11-xcb-dev libxrandr-dev libglib2.0-dev libgtk-3-dev
+  libwayland-dev wayland-protocols libxkbcommon-dev
   libpng-dev libfreetype-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-xserver-utils x11-utils xdotool groff-base
   fonts-vlgothic fonts-dejavu-core
 )
+# Testing only: private X servers and Wayland compositors, their screenshots and input.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-xserver-utils x11-utils xdotool groff-base
+  sway grim wtype
+)
+packages=("${build_packages[@]}" "${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

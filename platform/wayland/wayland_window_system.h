@@ -1,0 +1,14 @@
+#pragma once
+// The Wayland back end of the window system, reached through OpenWindowSystem.
+// This header carries no Wayland or EGL type: the rest of the program sees the
+// back end only as a WindowSystem.
+#include <memory>
+#include <string>
+
+#include "platform/window_system.h"
+
+// Connects to the compositor named by WAYLAND_DISPLAY in XDG_RUNTIME_DIR (or
+// the socket handed over in WAYLAND_SOCKET). Nothing, with *error naming what
+// was tried, when no compositor answers or it lacks what every saver window
+// needs (wl_compositor, xdg_wm_base).
+std::unique_ptr<WindowSystem> OpenWaylandWindowSystem(std::string* error);
