@@ -174,6 +174,14 @@ struct Parser {
             line.preview = true;
             return noValue(spelled, inline_);
         }
+        case HostOptionId::Background: return noValue(spelled, inline_) && chooseMode(HostMode::Background, spelled);
+        case HostOptionId::Backend: {
+            if (!value(spelled, inline_, "x11 or wayland", &text)) return false;
+            if (!strcasecmp(text.c_str(), "x11")) line.backend = Backend::X11;
+            else if (!strcasecmp(text.c_str(), "wayland")) line.backend = Backend::Wayland;
+            else return fail(spelled + " takes x11 or wayland, not '" + text + "'");
+            return true;
+        }
         case HostOptionId::Root: {
             if (!noValue(spelled, inline_) || !chooseMode(HostMode::Hack, spelled)) return false;
             line.root = true;

@@ -11,6 +11,7 @@
 enum class HostMode {
     FullScreen,  // no mode option: the saver on every monitor
     Window,      // --window [WxH] (also -window, as XScreenSaver's hacks spell "a window of its own")
+    Background,  // --background: a live wallpaper under every window, on every monitor
     Hack,        // XScreenSaver: --window-id ID, -window-id, -root, $XSCREENSAVER_WINDOW
     Render,      // --render DIR --frames N
     Configure,   // --configure: the sheet beside a live preview

@@ -75,6 +75,14 @@ std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine&
             loop.addView(std::move(window), line, "window");
             return "";
         }
+        case HostMode::Background:
+            for (const Monitor& monitor : system.monitors()) {
+                std::unique_ptr<SaverWindow> window = system.createBackground(monitor, format, &error);
+                if (!window) return error;
+                window->show();
+                loop.addView(std::move(window), line, monitor.name);
+            }
+            return "";
         case HostMode::Hack: {
             std::unique_ptr<SaverWindow> window = system.adoptWindow(line.windowId, &error);
             if (!window) return error;
@@ -98,15 +106,19 @@ int RunOnDisplay(const CommandLine& line, HostMode mode) {
     // From the very start: XScreenSaver may end a hack while it is still setting up.
     CatchTerminationSignals();
     std::string error;
-    std::unique_ptr<WindowSystem> system = OpenWindowSystem(line.backend, &error);
+    // XScreenSaver's windows are X windows, in an X session or under XWayland.
+    const Backend backend = mode == HostMode::Hack && line.backend == Backend::Automatic ? Backend::X11 : line.backend;
+    std::unique_ptr<WindowSystem> system = OpenWindowSystem(backend, &error);
     if (!system) return Fail(error);
     HostLoop loop(*system);
     const std::string problem = MakeWindows(*system, loop, line, mode);
     if (!problem.empty()) return Fail(problem);
     switch (mode) {
         case HostMode::FullScreen: return loop.run(EndsOnAnyInput(*system), line.showFrameRate);
-        // XScreenSaver ends its hacks with SIGTERM; input is its own business.
-        case HostMode::Hack: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate);
+        // XScreenSaver ends its hacks with SIGTERM; input is its own business. A wallpaper
+        // takes no input and runs until the session ends it.
+        case HostMode::Hack:
+        case HostMode::Background: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate);
         default: return loop.run(EndsOnEscape, line.showFrameRate);
     }
 }

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         case HostMode::Render: return RunRender(*line);
         case HostMode::Configure: return RunConfigure(*line);
         case HostMode::Hack:
+        case HostMode::Background:
         case HostMode::Window: return RunOnDisplay(*line, line->mode);
         // The preview pane alone is a small window.
         case HostMode::FullScreen: return RunOnDisplay(*line, line->preview ? HostMode::Window : HostMode::FullScreen);

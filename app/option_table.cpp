@@ -62,6 +62,10 @@ std::string Metavar(const PreferenceOption& option) {
 const std::vector<HostOption>& HostOptions() {
     static const std::vector<HostOption> options = {
         {HostOptionId::Window, "--window", "window", "", "[WxH]", "run in a window of its own (default 1024x768)"},
+        {HostOptionId::Background, "--background", "background", "", "",
+         "draw as the desktop's live wallpaper on every monitor, under every window, until ended by a signal"},
+        {HostOptionId::Backend, "--backend", "backend", "", "x11|wayland",
+         "the display server to use (default: Wayland when WAYLAND_DISPLAY is set, else X11)"},
         {HostOptionId::WindowId, "--window-id", "window-id", "", "ID",
          "draw into the X window ID (decimal or 0x hex), as XScreenSaver does"},
         {HostOptionId::Root, "-root", "root", "", "",

@@ -37,7 +37,7 @@ std::string Metavar(const PreferenceOption& option);
 
 // The options that choose how the program runs; the parser finds them here by
 // name and handles each by its id.
-enum class HostOptionId { Window, WindowId, Root, Preview, Render, Frames, Size, Fps, Seed, Configure, GLInfo, Help, Version };
+enum class HostOptionId { Window, Background, Backend, WindowId, Root, Preview, Render, Frames, Size, Fps, Seed, Configure, GLInfo, Help, Version };
 
 struct HostOption {
     HostOptionId id;

@@ -2,14 +2,38 @@
 
 #include <cstdlib>
 
+#include "platform/wayland/wayland_window_system.h"
 #include "platform/x11/x11_window_system.h"
 
+namespace {
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
 std::unique_ptr<WindowSystem> OpenWindowSystem(Backend backend, std::string* error) {
-    std::string x11Error;
-    std::unique_ptr<WindowSystem> system = OpenX11WindowSystem(nullptr, &x11Error);
-    if (!system && error) {
-        *error = x11Error + " (set DISPLAY, or draw without one: --render DIR --frames N)";
+    std::string waylandError, x11Error;
+    if (backend == Backend::Wayland || (backend == Backend::Automatic && Set("WAYLAND_DISPLAY"))) {
+        if (auto system = OpenWaylandWindowSystem(&waylandError)) return system;
+        if (backend == Backend::Wayland) {
+            if (error) *error = waylandError;
+            return nullptr;
+        }
     }
-    (void)backend;
-    return system;
+    if (auto system = OpenX11WindowSystem(nullptr, &x11Error)) return system;
+    if (!error) return nullptr;
+    if (backend == Backend::X11) {
+        *error = x11Error + " (set DISPLAY, or draw without one: --render DIR --frames N)";
+    } else if (!waylandError.empty()) {
+        *error = "neither a Wayland compositor nor an X server can be reached: " + waylandError + "; " + x11Error +
+                 " (or draw without one: --render DIR --frames N)";
+    } else {
+        *error = "no display server can be reached: " + x11Error +
+                 ", and WAYLAND_DISPLAY is not set (set DISPLAY or WAYLAND_DISPLAY, or draw without one: --render DIR "
+                 "--frames N)";
+    }
+    return nullptr;
 }
