@@ -32,8 +32,7 @@ std::unique_ptr<WindowSystem> OpenWindowSystem(Backend backend, std::string* err
                  " (or draw without one: --render DIR --frames N)";
     } else {
         *error = "no display server can be reached: " + x11Error +
-                 ", and WAYLAND_DISPLAY is not set (set DISPLAY or WAYLAND_DISPLAY, or draw without one: --render DIR "
-                 "--frames N)";
+                 " and WAYLAND_DISPLAY is not set (set one of them, or draw without a display: --render DIR --frames N)";
     }
     return nullptr;
 }

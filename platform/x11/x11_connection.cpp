@@ -19,7 +19,7 @@ std::unique_ptr<WindowSystem> OpenX11WindowSystem(const char* displayName, std::
     Display* dpy = XOpenDisplay(displayName && *displayName ? displayName : nullptr);
     if (!dpy) {
         const char* name = displayName && *displayName ? displayName : std::getenv("DISPLAY");
-        if (error) *error = std::string("cannot open the X display '") + (name ? name : "") + "'";
+        if (error) *error = name && *name ? std::string("cannot open the X display '") + name + "'" : "DISPLAY is not set";
         return nullptr;
     }
     return std::make_unique<X11WindowSystem>(dpy);
