@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/host_loop.h"
+#include "app/preview_pane.h"
 #include "front/basic_opengl_view.h"
 #include "platform/log.h"
 #include "platform/window_system.h"
@@ -14,8 +15,9 @@
 namespace {
 
 constexpr int kDefaultWindowWidth = 1024, kDefaultWindowHeight = 768;
-// The host's preview pane is small.
+// The host's preview pane is small (and within IsPreviewPaneSize, as XScreenSaver's is).
 constexpr int kPreviewWidth = 400, kPreviewHeight = 300;
+static_assert(kPreviewWidth <= kPreviewPaneMaxWidth);
 // Real mouse movement: more than this many pixels from where the pointer was first seen.
 constexpr int kMotionSlack = 5;
 
@@ -77,7 +79,13 @@ std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine&
             if (!window) return error;
             char name[32];
             std::snprintf(name, sizeof name, "window 0x%lx", line.windowId);
-            loop.addView(std::move(window), line, name);
+            // XScreenSaver's settings dialog gives its preview pane no option of its own, only a
+            // small window: draw there as the preview does.
+            const Rect bounds = window->contentBounds();
+            CommandLine hack = line;
+            if (IsPreviewPaneSize(static_cast<int>(bounds.width), static_cast<int>(bounds.height)))
+                hack.preview = true;
+            loop.addView(std::move(window), hack, name);
             return "";
         }
         default: return "this mode has no windows";

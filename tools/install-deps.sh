@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Korvel 3D need.
+# tools/install-deps.sh [build|test]: installs the Debian packages Korvel 3D needs.
+#   build  what building and running the saver needs (make, make run)
+#   test   that and what the tests and benchmarks need (make test, make bench)
 # Only missing packages are installed; nothing happens when all are present.
 set -euo pipefail
 
-packages=(
+set_name=${1:-build}
+build_packages=(
   build-essential cmake pkg-config
   libgl-dev libegl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libx11-xcb-dev libxrandr-dev libglib2.0-dev libgtk-3-dev
   libpng-dev libfreetype-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-xserver-utils x11-utils xdotool groff-base
+  x11-utils
   fonts-vlgothic fonts-dejavu-core
 )
+# The tests' own X servers and tools, the man page's checker, the desktop files'
+# validators, and XScreenSaver with its GL visual helper for the test that runs the
+# saver under its daemon.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-xserver-utils xdotool groff-base
+  appstream desktop-file-utils
+  xscreensaver xscreensaver-gl
+)
+case "$set_name" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
