@@ -17,7 +17,6 @@ namespace {
 constexpr int kDefaultWindowWidth = 1024, kDefaultWindowHeight = 768;
 // The host's preview pane is small (and within IsPreviewPaneSize, as XScreenSaver's is).
 constexpr int kPreviewWidth = 400, kPreviewHeight = 300;
-static_assert(kPreviewWidth <= kPreviewPaneMaxWidth);
 // Real mouse movement: more than this many pixels from where the pointer was first seen.
 constexpr int kMotionSlack = 5;
 
@@ -82,8 +81,9 @@ std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine&
             // XScreenSaver's settings dialog gives its preview pane no option of its own, only a
             // small window: draw there as the preview does.
             const Rect bounds = window->contentBounds();
+            const std::optional<Monitor> monitor = window->monitor();
             CommandLine hack = line;
-            if (IsPreviewPaneSize(static_cast<int>(bounds.width), static_cast<int>(bounds.height)))
+            if (IsPreviewPaneSize(static_cast<int>(bounds.width), monitor ? static_cast<int>(monitor->frame.width) : 0))
                 hack.preview = true;
             loop.addView(std::move(window), hack, name);
             return "";

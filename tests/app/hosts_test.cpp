@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
@@ -337,11 +338,12 @@ int ClockBandPixels(Display* dpy, Window window, int width, int height) {
 }  // namespace
 
 // XScreenSaver's settings dialog runs the hack in a small window of its preview pane, with no
-// option to say so: a window up to kPreviewPaneMaxWidth wide is drawn as the preview (no clock,
-// banners or intro), one pixel wider as the saver.
+// option to say so: a window narrower than kPreviewPaneMaxShareOfMonitor of its monitor is
+// drawn as the preview (no clock, banners or intro), one just as wide as the saver.
 TEST_F(HostOnDisplayTest, AHackWindowAsSmallAsThePreviewPaneDrawsThePreview) {
     const int height = 280;
-    const int widths[] = {kPreviewPaneMaxWidth, kPreviewPaneMaxWidth + 1};
+    const int threshold = static_cast<int>(std::ceil(kPreviewPaneMaxShareOfMonitor * DisplayWidth(dpy, 0)));
+    const int widths[] = {threshold - 1, threshold};
     Window windows[2];
     ChildProcess programs[2];
     for (int i = 0; i < 2; ++i) {
