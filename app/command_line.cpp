@@ -410,7 +410,8 @@ std::string HelpText() {
     }
     text +=
         "\nExit status: 0 on success, 2 for a bad option or value, 1 when the saver\n"
-        "cannot run (no display, no OpenGL, a window that went away).\n"
+        "cannot run (no display, a window that went away, frames that cannot be\n"
+        "written).\n"
         "Preferences are stored in ~/.config/korvel3d/zqKorvel3D\n"
         "(or in $KORVEL3D_CONFIG_DIR); korvel3d --configure edits them.\n";
     return text;
