@@ -76,6 +76,10 @@ TEST(XScreenSaverDaemonTest, PicksKorvel3DByNameDrawsAndEndsOnDeactivate) {
         for (const std::string& folder : {stage.path(), home.path()}) ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
         ASSERT_EQ(chown(home.path().c_str(), kNobody, kNoGroup), 0);
         ASSERT_EQ(chown((home / ".xscreensaver").c_str(), kNobody, kNoGroup), 0);
+        const CommandOutput reach = RunCommand("/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups test -x " +
+                                               ShellQuoted(install.root + "/bin/korvel3d"));
+        ASSERT_EQ(reach.status, 0) << "nobody cannot reach " << install.root
+                                   << ": the temporary folder ($TMPDIR) must be open to other users";
     }
     // As a packaged install: the program on the PATH, its link in XScreenSaver's folder of hacks.
     const std::string path = install.root + "/bin:" + install.root + "/libexec/xscreensaver:/usr/bin:/bin";
