@@ -8,12 +8,16 @@ CMAKE_ARGS ?=
 # Screen for the tests that need an X server; -noreset keeps RandR monitors alive.
 XVFB_SCREEN ?= -screen 0 1920x1080x24 -noreset
 
-.PHONY: all deps configure build run test bench clean install uninstall
+.PHONY: all deps test-deps configure build run test bench clean install uninstall
 
 all: build
 
+# What building and running the saver needs; test-deps adds the test and benchmark tools.
 deps:
-	@bash tools/install-deps.sh
+	@bash tools/install-deps.sh build
+
+test-deps:
+	@bash tools/install-deps.sh test
 
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
@@ -31,29 +35,36 @@ run: build
 	fi
 
 
-# Tests that need a display find one here; the rest run headless on Mesa.
-test: build
+# Tests that need a display find one here; the rest run headless on Mesa. The sanitized
+# fuzz program is built for the tests only.
+test: test-deps
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DBUILD_TESTING=ON -DKORVEL_BUILD_SANITIZED_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); \
 	else \
 	  xvfb-run -a -s "$(XVFB_SCREEN)" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); \
 	fi
 
-bench: build
+bench: test-deps
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DKORVEL_BUILD_BENCHMARKS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/startup.sh"; bash bench/startup.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
 
-# The prefix is built into the program (its data folder) and the man page, so it is set at
-# configure time; DESTDIR only moves where the files are written.
+# No prefix is compiled in (the program finds its data beside itself), so the prefix is
+# given at install time: after a build, install compiles nothing and installs no packages.
+# A tree that was never built is configured and built first, without the package step.
 PREFIX ?= /usr/local
-install: configure
-	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+install:
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Removes what the last install from this build wrote, by its manifest (give the same DESTDIR).
+# Removes what the last install from this build wrote, by its manifest (give the same
+# DESTDIR), and the folders that install made.
 uninstall:
 	@DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P app/uninstall.cmake

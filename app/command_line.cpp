@@ -89,6 +89,7 @@ struct Parser {
     bool sizeGiven = false, framesGiven = false;
     std::optional<double> fpsValue;
     std::string fpsOption;
+    bool showFps = false;  // -showfps: the frame rate on stderr in every mode that shows frames
 
     bool fail(const std::string& message) {
         error = message;
@@ -240,6 +241,28 @@ struct Parser {
             line.showFrameRate = true;
             return true;
         }
+        case HostOptionId::MaxFps: {
+            double rate = 0;
+            if (!value(spelled, inline_, "a frame rate", &text)) return false;
+            if (!ParseDecimal(text, &rate) || !(rate > 0) || rate > kMaxRenderFps)
+                return fail(spelled + " takes a frame rate above 0 and up to 1000, not '" + text + "'");
+            line.frameInterval = 1.0 / rate;
+            return true;
+        }
+        case HostOptionId::Delay: {
+            long long microseconds = 0;
+            if (!value(spelled, inline_, "a delay in microseconds", &text)) return false;
+            if (!ParseInteger(text, &microseconds) || microseconds < 0 || microseconds > kMaxDelayMicroseconds)
+                return fail(spelled + " takes a whole number of microseconds from 0 to " +
+                            std::to_string(kMaxDelayMicroseconds) + ", not '" + text + "'");
+            line.frameInterval = microseconds / 1e6;
+            return true;
+        }
+        case HostOptionId::ShowFps: {
+            if (!noValue(spelled, inline_)) return false;
+            showFps = true;
+            return true;
+        }
         case HostOptionId::Seed: {
             if (!value(spelled, inline_, "a seed", &text)) return false;
             long long seed = 0;
@@ -283,6 +306,7 @@ struct Parser {
             line.showFrameRate = false;
             if (fpsValue) line.fps = *fpsValue;
         } else {
+            if (showFps) line.showFrameRate = true;
             if (framesGiven) return fail("--frames applies only to --render");
             if (fpsValue) return fail(fpsOption + " takes a frame rate only with --render");
         }
@@ -393,8 +417,9 @@ std::string HelpText() {
         line(left, help);
     }
     text +=
-        "\nExit status: 0 on success, 2 for a bad option or value, another non-zero\n"
-        "status when the saver cannot run.\n"
+        "\nExit status: 0 on success, 2 for a bad option or value, 1 when the saver\n"
+        "cannot run (no display, a window that went away, frames that cannot be\n"
+        "written).\n"
         "Preferences are stored in ~/.config/korvel3d/zqKorvel3D\n"
         "(or in $KORVEL3D_CONFIG_DIR); korvel3d --configure edits them.\n";
     return text;

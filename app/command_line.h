@@ -31,6 +31,7 @@ struct CommandLine {
     double fps = 60.0;                // --fps F with --render: frame times of exactly 1/F
     std::optional<unsigned> seed;     // --seed S
     bool showFrameRate = false;       // --fps without --render: frames per second on stderr every few seconds
+    double frameInterval = 0;         // --max-fps, -delay: the least seconds between frames on a display; 0: none
     Backend backend = Backend::Automatic;
 
     // Preference overrides from the command line, applied over what the store holds.

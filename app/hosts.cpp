@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/host_loop.h"
+#include "app/preview_pane.h"
 #include "front/basic_opengl_view.h"
 #include "platform/log.h"
 #include "platform/backends.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr int kDefaultWindowWidth = 1024, kDefaultWindowHeight = 768;
-// The host's preview pane is small.
+// The host's preview pane is small (and within IsPreviewPaneSize, as XScreenSaver's is).
 constexpr int kPreviewWidth = 400, kPreviewHeight = 300;
 // Real mouse movement: more than this many pixels from where the pointer was first seen.
 constexpr int kMotionSlack = 5;
@@ -88,7 +89,14 @@ std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine&
             if (!window) return error;
             char name[32];
             std::snprintf(name, sizeof name, "window 0x%lx", line.windowId);
-            loop.addView(std::move(window), line, name);
+            // XScreenSaver's settings dialog gives its preview pane no option of its own, only a
+            // small window: draw there as the preview does.
+            const Rect bounds = window->contentBounds();
+            const std::optional<Monitor> monitor = window->monitor();
+            CommandLine hack = line;
+            if (IsPreviewPaneSize(static_cast<int>(bounds.width), monitor ? static_cast<int>(monitor->frame.width) : 0))
+                hack.preview = true;
+            loop.addView(std::move(window), hack, name);
             return "";
         }
         default: return "this mode has no windows";

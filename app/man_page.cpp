@@ -23,9 +23,9 @@ std::string Italic(const std::string& text) { return "\\fI\\%" + Roff(text) + "\
 
 }  // namespace
 
-std::string ManPage(const std::string& dataDir) {
+std::string ManPage() {
     std::string page =
-        ".TH KORVEL3D 1 \"\" \"korvel3d " KORVEL3D_VERSION "\" \"User Commands\"\n"
+        ".TH KORVEL3D 6 \"\" \"korvel3d " KORVEL3D_VERSION "\" \"Screen Savers\"\n"
         ".SH NAME\n"
         "korvel3d \\- a 3\\-D field of falling glyph columns, as a screen saver\n"
         ".SH SYNOPSIS\n"
@@ -87,31 +87,65 @@ std::string ManPage(const std::string& dataDir) {
         page += ".\n";
     }
     page +=
+        ".SH KEYS\n"
+        "Full screen, any key, mouse button or movement of the mouse (more than a few pixels) ends the\n"
+        "saver.\n"
+        "In a window of its own (\\fB\\-\\-window\\fR, \\fB\\-\\-preview\\fR), \\fBEscape\\fR, \\fBq\\fR or\n"
+        "closing the window ends it.\n"
+        "Under XScreenSaver the daemon handles input and ends the hack with a signal.\n"
+        "With \\fB\\-\\-configure\\fR, \\fBEscape\\fR or \\fBq\\fR in the preview closes it, and\n"
+        "\\fBReturn\\fR, \\fBspace\\fR or a click brings the settings sheet back.\n"
         ".SH FILES\n"
+        "The data files are looked for in the program's own folder (a build tree), then in\n"
+        "\\fI../share/korvel3d\\fR beside the folder of the program, so an installed tree may be moved.\n"
         ".TP\n" +
-        Italic(dataDir + "/quimble.drovanets") +
+        Italic("share/korvel3d/quimble.drovanets") +
         "\nThe resource archive: the glyph atlas and the overlay's pictures.\n"
         ".TP\n" +
-        Italic(dataDir + "/Korvel3DSS.ui") +
+        Italic("share/korvel3d/Korvel3DSS.ui") +
         "\nThe settings sheet's interface.\n"
+        ".TP\n" +
+        Italic("share/xscreensaver/config/korvel3d.xml") +
+        "\nXScreenSaver's settings dialog for the hack.\n"
         ".TP\n" +
         Italic("~/.config/korvel3d/zqKorvel3D") +
         "\nThe stored preferences, a key file that the settings sheet (\\fB\\-\\-configure\\fR) writes.\n"
-        "It is in \\fB$XDG_CONFIG_HOME/korvel3d\\fR when that is set.\n"
-        "The archive and the interface file are looked for first in the program's own folder, then in\n"
-        "\\fI../share/korvel3d\\fR beside it.\n"
+        "A file that cannot be read is kept beside it as \\fIzqKorvel3D.corrupt\\fR and the defaults\n"
+        "are written in its place.\n"
         ".SH ENVIRONMENT\n"
         ".TP\n"
         ".B KORVEL3D_CONFIG_DIR\n"
-        "The folder of the stored preferences, in place of \\fI~/.config/korvel3d\\fR.\n"
+        "The folder of the stored preferences, in place of \\fI\\%~/.config/korvel3d\\fR.\n"
+        ".TP\n"
+        ".B XDG_CONFIG_HOME\n"
+        "When set, the stored preferences are in \\fI\\%$XDG_CONFIG_HOME/korvel3d\\fR.\n"
         ".TP\n"
         ".B XSCREENSAVER_WINDOW\n"
         "The X window to draw into, set by XScreenSaver; used when no mode option or \\fB\\-root\\fR is given.\n"
+        ".TP\n"
+        ".B DISPLAY\n"
+        "The X display to run on; \\fB\\-\\-render\\fR needs none.\n"
         ".SH EXIT STATUS\n"
-        "0 on success; 2 for an unknown option or a bad value, with one line on standard error\n"
-        "naming the option and what it accepts; another non\\-zero status when the saver cannot run.\n"
+        ".TP\n"
+        ".B 0\n"
+        "The saver ran until it was ended, or \\fB\\-\\-help\\fR, \\fB\\-\\-version\\fR, \\fB\\-\\-gl\\-info\\fR or\n"
+        "\\fB\\-\\-render\\fR did its work.\n"
+        ".TP\n"
+        ".B 1\n"
+        "The saver cannot run: no display, a window that went away (\\fB\\-\\-window\\-id\\fR names\n"
+        "none), no headless OpenGL or frames that cannot be written for \\fB\\-\\-render\\fR.\n"
+        ".TP\n"
+        ".B 2\n"
+        "An unknown option or a bad value, with one line on standard error naming the option and\n"
+        "what it accepts.\n"
         ".SH BUGS\n"
         "Please include the output of \\fBkorvel3d \\-\\-gl\\-info\\fR with a problem report.\n"
+        ".SH COPYRIGHT\n"
+        "Copyright \\(co Korvel 3D developers.\n"
+        "Korvel 3D is free software under the MIT (Expat) licence.\n"
+        "The glyphs of its resource archive are drawn at build time from VL Gothic\n"
+        "(BSD\\-3\\-Clause; it includes M+ and Sazanami glyphs under their own free licences)\n"
+        "and DejaVu Sans (Bitstream Vera licence); see the \\fILICENSE\\fR file.\n"
         ".SH SEE ALSO\n"
         ".BR xscreensaver (1),\n"
         ".BR xscreensaver\\-settings (1)\n";

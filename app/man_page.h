@@ -1,6 +1,6 @@
 #pragma once
-// The manual page korvel3d.1, written from the table of options.
+// The manual page korvel3d.6, written from the table of options. It names no install
+// prefix: the data files are described relative to the program, which finds them so.
 #include <string>
 
-// dataDir: the folder the archive and the sheet's interface file are installed in.
-std::string ManPage(const std::string& dataDir);
+std::string ManPage();

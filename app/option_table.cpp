@@ -81,6 +81,12 @@ const std::vector<HostOption>& HostOptions() {
         {HostOptionId::GLInfo, "--gl-info", "gl-info", "", "", "describe each display's OpenGL renderer and exit"},
         {HostOptionId::Help, "-h, --help", "help", "h", "", "show this help and exit"},
         {HostOptionId::Version, "-V, --version", "version", "V", "", "show the version and exit"},
+        {HostOptionId::MaxFps, "--max-fps", "max-fps", "", "N",
+         "draw at most N frames per second on a display (default: the display's rate, 60)"},
+        {HostOptionId::Delay, "-delay", "delay", "", "USEC",
+         "at least USEC microseconds from one frame to the next, as XScreenSaver's hacks take it "
+         "(0: the display's rate); the same cap as --max-fps"},
+        {HostOptionId::ShowFps, "-showfps", "showfps", "", "", "print the frame rate every few seconds, as --fps"},
     };
     return options;
 }

@@ -37,7 +37,13 @@ std::string Metavar(const PreferenceOption& option);
 
 // The options that choose how the program runs; the parser finds them here by
 // name and handles each by its id.
-enum class HostOptionId { Window, Background, Backend, WindowId, Root, Preview, Render, Frames, Size, Fps, Seed, Configure, GLInfo, Help, Version };
+enum class HostOptionId {
+    Window, Background, Backend, WindowId, Root, Preview, Render, Frames, Size, Fps, Seed, Configure, GLInfo, Help, Version,
+    // The frame-rate cap, in frames per second or as XScreenSaver's delay between frames.
+    MaxFps, Delay,
+    // XScreenSaver's name for showing the frame rate (--fps without a value).
+    ShowFps,
+};
 
 struct HostOption {
     HostOptionId id;
@@ -55,3 +61,7 @@ const HostOption* FindHostOption(const std::string& name);
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr int kMaxFrames = 1000000;
 inline constexpr double kMaxRenderFps = 1000.0;
+// -delay's bounds in microseconds: up to ten seconds between frames.
+inline constexpr long kMaxDelayMicroseconds = 10000000;
+// The slow end of XScreenSaver's frame-rate slider: 0.1 s between frames, as its hacks offer.
+inline constexpr long kFrameRateSliderSlowest = 100000;

@@ -9,5 +9,8 @@ std::unique_ptr<Korvel3DSSView> MakeSaverView(GLSurface& surface, const CommandL
         });
     }
     view->init(surface, line.preview);
+    // The frame-rate cap (--max-fps, -delay) only ever slows the display's rate; every
+    // host's engine ticks at the view's interval, so this is the one place it applies.
+    if (line.frameInterval > view->animationTimeInterval()) view->setAnimationTimeInterval(line.frameInterval);
     return view;
 }

@@ -7,6 +7,6 @@
 #include "platform/gl_surface.h"
 
 // The view over the whole surface, set up with the stored preferences and the
-// command line's overrides. A view whose surface gives no context is returned
+// command line's overrides and its frame-rate cap. A view whose surface gives no context is returned
 // blank (glView none), as the saver does.
 std::unique_ptr<Korvel3DSSView> MakeSaverView(GLSurface& surface, const CommandLine& line);

@@ -1,7 +1,10 @@
 #include "app/xscreensaver_xml.h"
 
-#include <cctype>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
+#include <stdexcept>
 
 #include "app/option_table.h"
 
@@ -20,11 +23,123 @@ const char* ModeLabel(unsigned mode) {
     return labels[mode];
 }
 
+// The words at the ends of a number's slider, as the shipped hacks label theirs.
+struct SliderEnds {
+    const char* option;
+    const char* low;
+    const char* high;
+};
+constexpr SliderEnds kSliderEnds[] = {
+    {"glyph-size", "Small", "Large"},   {"lines", "Few", "Many"},          {"fall-speed", "Slow", "Fast"},
+    {"forward-speed", "Slow", "Fast"},  {"clock-size", "Small", "Large"},
+};
+
+const SliderEnds& EndsOf(const PreferenceOption& option) {
+    for (const SliderEnds& ends : kSliderEnds)
+        if (std::string(ends.option) == option.name) return ends;
+    // A new number option needs its slider's words here.
+    throw std::logic_error(std::string("no slider labels for --") + option.name);
+}
+
+std::string Slider(const PreferenceOption& option) {
+    const PreferenceEntry& entry = EntryOf(option);
+    const SliderEnds& ends = EndsOf(option);
+    return "    <number id=\"" + Id(option.name) + "\" type=\"slider\" arg=\"-" + option.name + " %\"\n" +
+           "            _label=\"" + option.label + "\" _low-label=\"" + ends.low + "\" _high-label=\"" + ends.high +
+           "\"\n            low=\"" + std::to_string(entry.offered->min) + "\" high=\"" +
+           std::to_string(entry.offered->max) + "\" default=\"" +
+           std::to_string(std::get<int32_t>(entry.defaultValue)) + "\"/>\n";
+}
+
+// XScreenSaver's frame-rate slider: its -delay in microseconds, shown inverted so that
+// "High" is to the right. 0 (the default, passed as no option) is the display's rate.
+std::string FrameRateSlider() {
+    return "    <number id=\"delay\" type=\"slider\" arg=\"-delay %\"\n"
+           "            _label=\"Frame rate\" _low-label=\"Low\" _high-label=\"High\"\n"
+           "            low=\"0\" high=\"" + std::to_string(kFrameRateSliderSlowest) + "\" default=\"0\"\n"
+           "            convert=\"invert\"/>\n";
+}
+
+std::string Hex(float component) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(std::lround(component * 255.0f)) & 0xFFu);
+    return text;
+}
+
+// A colour is typed as RRGGBB; the label shows the default, since the dialog's field starts empty.
+std::string ColourField(const PreferenceOption& option) {
+    std::string initial;
+    for (const char* key : option.keys) initial += Hex(std::get<float>(FindPreference(key)->defaultValue));
+    return "    <string id=\"" + Id(option.name) + "\" _label=\"" + option.label + " (default " + initial +
+           ")\" arg=\"-" + option.name + " %\"/>\n";
+}
+
+std::string Switch(const PreferenceOption& option) {
+    const PreferenceEntry& entry = EntryOf(option);
+    // The dialog passes the switch that moves away from the default.
+    return "    <boolean id=\"" + Id(option.name) + "\" _label=\"" + option.label + "\" " +
+           (std::get<bool>(entry.defaultValue) ? "arg-unset=\"-no-" + std::string(option.name)
+                                               : "arg-set=\"-" + std::string(option.name)) +
+           "\"/>\n";
+}
+
+std::string ModeSelect(const PreferenceOption& option) {
+    const int32_t initial = std::get<int32_t>(EntryOf(option).defaultValue);
+    std::string xml = "    <select id=\"" + Id(option.name) + "\">\n";
+    for (unsigned mode = 0; mode < std::size(kModeNames); ++mode) {
+        xml += "      <option id=\"" + std::string(kModeNames[mode]) + "\" _label=\"" + ModeLabel(mode) + "\"";
+        if (static_cast<int32_t>(mode) != initial)
+            xml += " arg-set=\"-" + std::string(option.name) + " " + kModeNames[mode] + "\"";
+        xml += "/>\n";
+    }
+    return xml + "    </select>\n";
+}
+
+std::string Group(const char* tag, const std::vector<std::string>& widgets, size_t from, size_t to) {
+    std::string xml = std::string("  <") + tag + ">\n";
+    for (size_t i = from; i < to && i < widgets.size(); ++i) xml += widgets[i];
+    return xml + "  </" + tag + ">\n";
+}
+
+// Two columns side by side: a vgroup each inside one hgroup.
+std::string Columns(const std::vector<std::string>& left, const std::vector<std::string>& right) {
+    std::string xml = "  <hgroup>\n";
+    for (const std::vector<std::string>* column : {&left, &right}) {
+        std::string inner = Group("vgroup", *column, 0, column->size());
+        // One level deeper than a top-level group.
+        for (size_t at = 0; at < inner.size(); at = inner.find('\n', at) + 1) inner.insert(at, " ");
+        xml += inner;
+    }
+    return xml + "  </hgroup>\n";
+}
+
 }  // namespace
 
 // XScreenSaver passes an option only when its widget differs from the default given here,
 // which is the store's default; everything left out comes from the stored preferences.
+// The widgets sit in rows and columns so that the dialog stays as compact as the shipped
+// hacks' dialogs: the sliders in two columns with the mode and two colours under them,
+// the switches in rows of five.
 std::string XScreenSaverXml() {
+    std::vector<std::string> column = {FrameRateSlider()}, under, switches;
+    for (const PreferenceOption& option : PreferenceOptions()) {
+        switch (option.kind) {
+            case OptionKind::Number: column.push_back(Slider(option)); break;
+            case OptionKind::Mode: under.insert(under.begin(), ModeSelect(option)); break;
+            case OptionKind::Colour: under.push_back(ColourField(option)); break;
+            case OptionKind::Switch: switches.push_back(Switch(option)); break;
+        }
+    }
+    switches.push_back("    <boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"-fps\"/>\n");
+    // The sliders in two columns, the mode and the first colour at their feet; the other
+    // colours share a row.
+    std::vector<std::string> left, right;
+    const size_t half = (column.size() + 1) / 2;
+    for (size_t i = 0; i < column.size(); ++i) (i < half ? left : right).push_back(column[i]);
+    const size_t inColumns = std::min<size_t>(under.size(), 2);
+    if (inColumns > 0) left.push_back(under[0]);
+    if (inColumns > 1) right.push_back(under[1]);
+
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "\n"
@@ -32,52 +147,23 @@ std::string XScreenSaverXml() {
         "\n"
         "  <command arg=\"-root\"/>\n"
         "\n";
-    for (const PreferenceOption& option : PreferenceOptions()) {
-        const PreferenceEntry& entry = EntryOf(option);
-        const std::string id = Id(option.name);
-        const std::string arg = std::string("-") + option.name;
-        switch (option.kind) {
-            case OptionKind::Number:
-                xml += "  <number id=\"" + id + "\" type=\"spinbutton\" arg=\"" + arg + " %\"\n" +
-                       "          _label=\"" + option.label + "\" low=\"" + std::to_string(entry.offered->min) +
-                       "\" high=\"" + std::to_string(entry.offered->max) + "\" default=\"" +
-                       std::to_string(std::get<int32_t>(entry.defaultValue)) + "\"/>\n";
-                break;
-            case OptionKind::Switch:
-                // The dialog passes the switch that moves away from the default.
-                xml += "  <boolean id=\"" + id + "\" _label=\"" + option.label + "\" " +
-                       (std::get<bool>(entry.defaultValue) ? "arg-unset=\"-no-" + std::string(option.name)
-                                                           : "arg-set=\"" + arg) +
-                       "\"/>\n";
-                break;
-            case OptionKind::Colour:
-                xml += "  <string id=\"" + id + "\" _label=\"" + option.label + " (RRGGBB)\" arg=\"" + arg +
-                       " %\"/>\n";
-                break;
-            case OptionKind::Mode: {
-                const int32_t initial = std::get<int32_t>(entry.defaultValue);
-                xml += "  <select id=\"" + id + "\">\n";
-                for (unsigned mode = 0; mode < std::size(kModeNames); ++mode) {
-                    xml += "    <option id=\"" + std::string(kModeNames[mode]) + "\" _label=\"" + ModeLabel(mode) +
-                           "\"";
-                    if (static_cast<int32_t>(mode) != initial)
-                        xml += " arg-set=\"" + arg + " " + kModeNames[mode] + "\"";
-                    xml += "/>\n";
-                }
-                xml += "  </select>\n";
-                break;
-            }
-        }
-    }
+    xml += Columns(left, right) + "\n";
+    if (under.size() > inColumns) xml += Group("hgroup", under, inColumns, under.size()) + "\n";
+    constexpr size_t kPerRow = 5;
+    for (size_t row = 0; row < switches.size(); row += kPerRow) xml += Group("hgroup", switches, row, row + kPerRow);
     xml +=
         "\n"
         "  <_description>\n"
-        "Columns of glyphs fall through a three-dimensional box while the camera flies forward and\n"
-        "swings about it; in flat mode the same columns fall on a flat grid. The time can be shown\n"
-        "as a clock built from glyphs.\n"
+        "Columns of glyphs fall through a three-dimensional field as the camera flies on.\n"
         "\n"
-        "Settings left at their defaults here come from Korvel 3D's own stored preferences, which\n"
-        "korvel3d --configure edits.\n"
+        "The camera flies forward and swings about the field; in flat mode the\n"
+        "same columns fall on a flat grid. The time can be shown as a clock\n"
+        "built from glyphs.\n"
+        "\n"
+        "Settings left at their defaults here come from Korvel 3D's own stored\n"
+        "preferences, which korvel3d --configure edits.\n"
+        "\n"
+        "Copyright Korvel 3D developers; MIT licence.\n"
         "  </_description>\n"
         "</screensaver>\n";
     return xml;

@@ -32,6 +32,8 @@ public:
     bool isAnimating() const { return animating_; }
     // The host calls animateOneFrame at most this often.
     double animationTimeInterval() const { return animationTimeInterval_; }
+    // A host's frame-rate cap lengthens the interval (set after init, which sets the display's rate).
+    void setAnimationTimeInterval(double seconds) { animationTimeInterval_ = seconds; }
 
     // The display number of this view's surface's monitor (0 without one).
     int32_t ScreenNumber() const;

@@ -27,7 +27,6 @@ std::string DataFilePath(const std::string& file) {
         searchFolder.empty() ? std::string() : searchFolder + "/" + file,
         folder + "/" + file,
         folder + "/../share/korvel3d/" + file,
-        std::string(KORVEL3D_DATA_DIR) + "/" + file,
     };
     for (const std::string& path : candidates)
         if (!path.empty() && path[0] == '/' && Readable(path)) return path;

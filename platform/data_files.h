@@ -5,8 +5,9 @@
 
 // The full path of the data file, or "" when it is not found. Looked up
 // in the folder of the running program (the build tree), then in the share
-// folder of its installation (<bin>/../share/korvel3d), then in the share
-// folder of the configured install prefix.
+// folder of its installation (<bin>/../share/korvel3d, from /proc/self/exe).
+// No install prefix is compiled in, so an installed tree can be moved and a
+// program run from the build never picks up an installed copy.
 std::string DataFilePath(const std::string& file);
 
 // Looks in this folder first (tests point it at the build tree's resources);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Korvel 3D need.
+# tools/install-deps.sh [build|test]: installs the Debian packages Korvel 3D needs.
+#   build  what building and running the saver needs (make, make run)
+#   test   that and what the tests and benchmarks need (make test, make bench)
 # Only missing packages are installed; nothing happens when all are present.
 set -euo pipefail
 
+set_name=${1:-build}
 # Building and running: the compiler, GL, the X11 and Wayland clients, GTK, fonts.
 build_packages=(
   build-essential cmake pkg-config
@@ -10,15 +13,24 @@ build_packages=(
   libx11-dev libx11-xcb-dev libxrandr-dev libglib2.0-dev libgtk-3-dev
   libwayland-dev wayland-protocols libxkbcommon-dev
   libpng-dev libfreetype-dev
+  x11-utils
   fonts-vlgothic fonts-dejavu-core
 )
-# Testing only: private X servers and Wayland compositors, their screenshots and input.
+# The tests' own X servers, Wayland compositors and tools, the man page's checker, the desktop files'
+# validators, and XScreenSaver with its GL visual helper for the test that runs the
+# saver under its daemon.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-xserver-utils x11-utils xdotool groff-base
+  xvfb xauth x11-xserver-utils xdotool groff-base
+  appstream desktop-file-utils
+  xscreensaver xscreensaver-gl
   sway grim wtype
 )
-packages=("${build_packages[@]}" "${test_packages[@]}")
+case "$set_name" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

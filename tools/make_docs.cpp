@@ -1,4 +1,4 @@
-// make_docs xml OUT | man OUT DATADIR: writes XScreenSaver's settings file or the manual page
+// make_docs xml OUT | man OUT: writes XScreenSaver's settings file or the manual page
 // from the program's table of options, so neither can drift from what the program accepts.
 #include <cstdio>
 #include <cstring>
@@ -12,10 +12,10 @@ int main(int argc, char** argv) {
     std::string text;
     if (argc == 3 && !std::strcmp(argv[1], "xml")) {
         text = XScreenSaverXml();
-    } else if (argc == 4 && !std::strcmp(argv[1], "man")) {
-        text = ManPage(argv[3]);
+    } else if (argc == 3 && !std::strcmp(argv[1], "man")) {
+        text = ManPage();
     } else {
-        std::fprintf(stderr, "usage: make_docs xml OUT | make_docs man OUT DATADIR\n");
+        std::fprintf(stderr, "usage: make_docs xml OUT | make_docs man OUT\n");
         return 2;
     }
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);

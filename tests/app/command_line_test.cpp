@@ -286,6 +286,9 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         {"gl-info", {"--gl-info"}},
         {"help", {"--help"}},
         {"version", {"--version"}},
+        {"max-fps", {"--max-fps", "30"}},
+        {"delay", {"-delay", "20000"}},
+        {"showfps", {"-showfps"}},
     };
     for (const HostOption& option : HostOptions()) {
         EXPECT_NE(help.find(option.spellings), std::string::npos) << option.name;
@@ -293,6 +296,51 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         ASSERT_NE(sample, samples.end()) << option.name;
         const Parsed parsed = Parse(sample->second);
         EXPECT_TRUE(parsed.line) << option.name << ": " << parsed.error;
+    }
+}
+
+// The frame-rate cap is one setting, the least time between frames, however it is spelled,
+// and it and -showfps are taken in every mode (XScreenSaver passes them with -root; a cap
+// has nothing to slow in --render, whose frame times --fps sets).
+TEST_F(CommandLineTest, FrameRateCapAndShowFpsInEveryMode) {
+    struct Case {
+        std::vector<std::string> args;
+        double interval;   // the cap's least seconds between frames; 0: none
+        bool showRate;
+    };
+    const Case cases[] = {
+        {{"--max-fps", "30"}, 1.0 / 30, false},
+        {{"--max-fps=12.5", "--window"}, 0.08, false},
+        {{"-delay", "50000", "-root", "-showfps"}, 0.05, true},
+        {{"--delay", "0", "--preview"}, 0, false},
+        {{"-delay", "20000", "--max-fps", "10"}, 0.1, false},  // the later one wins
+        {{"-showfps", "--window-id", "0x400001"}, 0, true},
+        {{"--max-fps", "30", "-showfps", "--render", "d", "--frames", "1"}, 1.0 / 30, false},
+        {{"-delay", "10000", "--configure"}, 0.01, false},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = Parse(c.args);
+        ASSERT_TRUE(parsed.line) << c.args[0] << ": " << parsed.error;
+        EXPECT_NEAR(parsed.line->frameInterval, c.interval, 1e-12) << c.args[0];
+        EXPECT_EQ(parsed.line->showFrameRate, c.showRate) << c.args[0];
+    }
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {{"--max-fps", "0"}, "--max-fps takes a frame rate above 0 and up to 1000, not '0'"},
+        {{"--max-fps", "fast"}, "--max-fps takes a frame rate above 0 and up to 1000, not 'fast'"},
+        {{"--max-fps"}, "--max-fps needs a frame rate"},
+        {{"-delay", "-1"}, "-delay takes a whole number of microseconds from 0 to 10000000, not '-1'"},
+        {{"-delay", "1.5"}, "-delay takes a whole number of microseconds from 0 to 10000000, not '1.5'"},
+        {{"-delay", "10000001"}, "-delay takes a whole number of microseconds from 0 to 10000000, not '10000001'"},
+        {{"-showfps=1"}, "-showfps takes no value"},
+    };
+    for (const Bad& b : bad) {
+        const Parsed parsed = Parse(b.args);
+        EXPECT_FALSE(parsed.line) << b.args[0];
+        EXPECT_EQ(parsed.error, b.says);
     }
 }
 

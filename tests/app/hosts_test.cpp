@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/preview_pane.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_window_pixels.h"
@@ -315,3 +317,56 @@ TEST_F(HostOnDisplayTest, ASaverThatCannotRunExitsOneWithOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of the highlight colour (pure blue here) in the middle fifth of a window's height,
+// where the clock stands; the columns' leading glyphs add only a few.
+int ClockBandPixels(Display* dpy, Window window, int width, int height) {
+    XImage* image = XGetImage(dpy, window, 0, height * 2 / 5, width, height / 5, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    int blue = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            blue += (pixel & 0xFF) > 150 && ((pixel >> 8) & 0xFF) < 100 && ((pixel >> 16) & 0xFF) < 100;
+        }
+    XDestroyImage(image);
+    return blue;
+}
+
+}  // namespace
+
+// XScreenSaver's settings dialog runs the hack in a small window of its preview pane, with no
+// option to say so: a window narrower than kPreviewPaneMaxShareOfMonitor of its monitor is
+// drawn as the preview (no clock, banners or intro), one just as wide as the saver.
+TEST_F(HostOnDisplayTest, AHackWindowAsSmallAsThePreviewPaneDrawsThePreview) {
+    const int height = 280;
+    const int threshold = static_cast<int>(std::ceil(kPreviewPaneMaxShareOfMonitor * DisplayWidth(dpy, 0)));
+    const int widths[] = {threshold - 1, threshold};
+    Window windows[2];
+    ChildProcess programs[2];
+    for (int i = 0; i < 2; ++i) {
+        windows[i] = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, i * (height + 10), widths[i], height, 0, 0, 0);
+        XMapWindow(dpy, windows[i]);
+        XSync(dpy, False);
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", windows[i]);
+        ASSERT_TRUE(programs[i].start(kProgram,
+                                      {"--window-id", id, "--clock", "--clock-size", "120", "--mode", "2d",
+                                       "--code-colour", "00FF00", "--highlight-colour", "0000FF"},
+                                      env()));
+    }
+    // The saver shows its clock from the first frames...
+    int saver = 0;
+    EXPECT_TRUE(WaitUntil(15, [&] { return (saver = ClockBandPixels(dpy, windows[1], widths[1], height)) > 500; }))
+        << saver << " clock pixels\n" << programs[1].errorOutput();
+    // ... while the pane, drawing glyphs all along, shows none.
+    const WindowColours pane = WaitForCode(windows[0]);
+    EXPECT_GT(pane.code, 200) << programs[0].errorOutput();
+    EXPECT_LT(ClockBandPixels(dpy, windows[0], widths[0], height), 100);
+    for (ChildProcess& program : programs) {
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
+    }
+}

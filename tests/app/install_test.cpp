@@ -1,43 +1,27 @@
-// Installs the finished build into a temporary DESTDIR, runs the installed program from there
-// and removes it again by the install manifest.
-#include <fcntl.h>
+// Installs the finished build into a temporary DESTDIR as a packager does, checks what went
+// where and that the desktop's validators accept it, runs the installed program from a
+// moved copy of the tree, and removes it again by the install manifest.
 #include <png.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "tests/support/environment.h"
+#include "tests/support/staged_install.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 const std::string kBuild = KORVEL_BUILD_DIR;
-
-struct Output {
-    int status;  // the exit status, or -1 when the command did not exit
-    std::string text;  // standard output and error together
-};
-
-Output RunCommand(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    Output output{-1, ""};
-    if (!pipe) return output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.text.append(buffer, n);
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) output.status = WEXITSTATUS(status);
-    return output;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+const std::string kMetainfo = "share/metainfo/io.github.korvel3d.Korvel3D.metainfo.xml";
 
 bool IsFile(const std::string& path) {
     struct stat info;
@@ -49,17 +33,19 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder, const std::string& suffix) {
-    std::vector<std::string> files;
+bool HasTool(const std::string& name) { return RunCommand("command -v " + name).status == 0; }
+
+// Everything in the folder, "" for the folder itself; its entries listed relative to it.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> entries;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                files.push_back(folder + "/" + name);
+            if (name != "." && name != "..") entries.push_back(name);
         }
         closedir(dir);
     }
-    return files;
+    return entries;
 }
 
 // The share of a PNG frame's pixels that differ from black, the default background.
@@ -75,89 +61,115 @@ double LitShare(const std::string& path) {
     return static_cast<double>(lit) / (image.width * image.height);
 }
 
-// Installs under a lock and keeps the build's own manifest, which a real install's
-// `make uninstall` reads, as it was.
-class InstallTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        lock_ = open((kBuild + "/.install_test.lock").c_str(), O_CREAT | O_RDWR, 0644);
-        ASSERT_GE(lock_, 0);
-        ASSERT_EQ(flock(lock_, LOCK_EX), 0);
-        const std::string manifest = kBuild + "/install_manifest.txt";
-        const bool hadManifest = IsFile(manifest);
-        const std::string saved = hadManifest ? ReadWholeFile(manifest) : "";
-        install_ = RunCommand("DESTDIR=" + Quoted(destdir_.path()) + " " + Quoted(KORVEL_CMAKE_COMMAND) + " --install " +
-                       Quoted(kBuild));
-        manifest_ = destdir_ / "install_manifest.txt";
-        WriteWholeFile(manifest_, ReadWholeFile(manifest));
-        if (hadManifest) WriteWholeFile(manifest, saved);
-        else unlink(manifest.c_str());
-        root_ = destdir_.path() + KORVEL_INSTALL_PREFIX;
-    }
-    void TearDown() override {
-        if (lock_ >= 0) close(lock_);
-    }
+CommandOutput Uninstall(const std::string& destdir, const std::string& manifest) {
+    return RunCommand("DESTDIR=" + ShellQuoted(destdir) + " " + ShellQuoted(KORVEL_CMAKE_COMMAND) + " -DMANIFEST=" +
+                      ShellQuoted(manifest) + " -P " + ShellQuoted(std::string(KORVEL_SOURCE_DIR) + "/app/uninstall.cmake"));
+}
 
-    TempFolder destdir_;
-    TempFolder work_;
-    Output install_;
-    std::string manifest_, root_;
-    int lock_ = -1;
+// The files of an install under its prefix.
+const std::vector<std::string> kInstalled = {
+    "bin/korvel3d",
+    "share/korvel3d/quimble.drovanets",
+    "share/korvel3d/Korvel3DSS.ui",
+    "libexec/xscreensaver/korvel3d",
+    "share/xscreensaver/config/korvel3d.xml",
+    "share/applications/korvel3d.desktop",
+    "share/applications/screensavers/korvel3d.desktop",
+    kMetainfo,
+    "share/man/man6/korvel3d.6",
+    "share/doc/korvel3d/LICENSE",
 };
 
-TEST_F(InstallTest, InstallsRunsFromTheInstalledTreeAndUninstalls) {
-    ASSERT_EQ(install_.status, 0) << install_.text;
-    const std::string program = root_ + "/bin/korvel3d";
-    const std::vector<std::string> files = {
-        program,
-        root_ + "/share/korvel3d/quimble.drovanets",
-        root_ + "/share/korvel3d/Korvel3DSS.ui",
-        root_ + "/libexec/xscreensaver/korvel3d",
-        root_ + "/share/xscreensaver/config/korvel3d.xml",
-        root_ + "/share/applications/korvel3d.desktop",
-        root_ + "/share/man/man1/korvel3d.1",
-    };
-    for (const std::string& file : files) EXPECT_TRUE(IsFile(file)) << file;
-    EXPECT_EQ(access(program.c_str(), X_OK), 0);
+TEST(InstallTest, InstallsAMovableTreeThatRunsAndUninstallsToNothing) {
+    TempFolder stage, work;
+    const StagedInstall install = InstallInto(stage / "stage", "/usr");
+    ASSERT_EQ(install.status, 0) << install.output;
+    const std::string& root = install.root;
+    for (const std::string& file : kInstalled) EXPECT_TRUE(IsFile(root + "/" + file)) << file;
+    EXPECT_EQ(access((root + "/bin/korvel3d").c_str(), X_OK), 0);
 
     // XScreenSaver's copy is a relative link to the program, so the tree can move.
     char target[256] = {};
-    ASSERT_GT(readlink((root_ + "/libexec/xscreensaver/korvel3d").c_str(), target, sizeof target - 1), 0);
+    ASSERT_GT(readlink((root + "/libexec/xscreensaver/korvel3d").c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), "../../bin/korvel3d");
-    EXPECT_NE(ReadWholeFile(root_ + "/share/applications/korvel3d.desktop").find("\nExec=korvel3d --configure\n"),
+    EXPECT_NE(ReadWholeFile(root + "/share/applications/korvel3d.desktop").find("\nExec=korvel3d --configure\n"),
               std::string::npos);
-    EXPECT_EQ(ReadWholeFile(root_ + "/share/xscreensaver/config/korvel3d.xml"),
-              ReadWholeFile(kBuild + "/app/korvel3d.xml"));
+    EXPECT_NE(ReadWholeFile(root + "/share/applications/screensavers/korvel3d.desktop").find("\nExec=korvel3d -root\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadWholeFile(root + "/share/xscreensaver/config/korvel3d.xml"), ReadWholeFile(kBuild + "/app/korvel3d.xml"));
+    // No install prefix is built into what was installed (the build's own is the default).
+    for (const char* file : {"share/man/man6/korvel3d.6", "bin/korvel3d"})
+        for (const char* prefix : {"/usr/local/share/korvel3d", "/usr/share/korvel3d"})
+            EXPECT_EQ(ReadWholeFile(root + "/" + file).find(prefix), std::string::npos) << file << " names " << prefix;
 
-    // The installed program runs from the installed tree; its store goes to a folder of the test's.
-    const std::string env = "KORVEL3D_CONFIG_DIR=" + Quoted(work_ / "config") + " ";
-    const Output help = RunCommand(env + Quoted(program) + " --help");
+    // The packager's moved stage: the program finds its data beside itself, wherever it lies,
+    // and the only archive on its search path is the moved tree's.
+    const std::string moved = stage / "moved";
+    ASSERT_EQ(rename((stage / "stage").c_str(), moved.c_str()), 0);
+    const std::string program = ShellQuoted(moved + "/usr/bin/korvel3d");
+    const std::string env = "KORVEL3D_CONFIG_DIR=" + ShellQuoted(work / "config") + " ";
+    const CommandOutput help = RunCommand(env + program + " --help");
     EXPECT_EQ(help.status, 0) << help.text;
-    EXPECT_EQ(help.text.rfind("Usage: korvel3d", 0), 0u) << help.text;
-
-    const Output bad = RunCommand(env + Quoted(program) + " --glyph-size 500");
     EXPECT_EQ(help.text, HelpText());
+    const CommandOutput bad = RunCommand(env + program + " --glyph-size 500");
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.text, "korvel3d: --glyph-size takes a whole number from 5 to 60, not '500'\n");
-
-    // The frames show glyphs only if the archive was found, and the only archive on the
-    // installed program's search path is the one in DESTDIR's share/korvel3d.
-    const std::string frames = work_ / "frames";
-    const Output render = RunCommand(env + Quoted(program) + " --render " + Quoted(frames) +
-                              " --frames 3 --fps 0.25 --size 160x120 --seed 5 --mode 2d --lines 400");
+    const std::string frames = work / "frames";
+    const CommandOutput render = RunCommand(env + ShellQuoted(moved + "/usr/libexec/xscreensaver/korvel3d") + " --render " +
+                                            ShellQuoted(frames) +
+                                            " --frames 3 --fps 0.25 --size 160x120 --seed 5 --mode 2d --lines 400");
     EXPECT_EQ(render.status, 0) << render.text;
-    const std::vector<std::string> pictures = FilesIn(frames, ".png");
-    EXPECT_EQ(pictures.size(), 3u) << render.text;
     // Four seconds apart: by the last frame the columns have come into view.
-    EXPECT_GT(LitShare(frames + "/frame-00003.png"), 0.01);
+    EXPECT_GT(LitShare(frames + "/frame-00003.png"), 0.01) << "the moved tree's archive was not found";
 
-    // Uninstalling by the manifest removes every file and the program's data folder.
-    const Output uninstall =
-        RunCommand("DESTDIR=" + Quoted(destdir_.path()) + " " + Quoted(KORVEL_CMAKE_COMMAND) + " -DMANIFEST=" +
-                   Quoted(manifest_) + " -P " + Quoted(std::string(KORVEL_SOURCE_DIR) + "/app/uninstall.cmake"));
+    // Uninstalling by the manifest removes every file and every folder the install made.
+    const CommandOutput uninstall = Uninstall(moved, moved + "/install_manifest.txt");
     EXPECT_EQ(uninstall.status, 0) << uninstall.text;
-    for (const std::string& file : files) EXPECT_FALSE(Exists(file)) << file;
-    EXPECT_FALSE(Exists(root_ + "/share/korvel3d"));
+    EXPECT_FALSE(Exists(moved + "/usr")) << uninstall.text;
+}
+
+// The desktop's own checkers accept the desktop entry, the savers' theme and the AppStream
+// description exactly as installed.
+TEST(InstallTest, DesktopFilesPassTheirValidators) {
+    REQUIRE_ENVIRONMENT(HasTool("desktop-file-validate") && HasTool("appstreamcli"),
+                        "desktop-file-validate (desktop-file-utils) or appstreamcli (appstream) is not installed");
+    TempFolder stage;
+    const StagedInstall install = InstallInto(stage.path(), "/usr");
+    ASSERT_EQ(install.status, 0) << install.output;
+    for (const char* entry : {"share/applications/korvel3d.desktop", "share/applications/screensavers/korvel3d.desktop"}) {
+        const CommandOutput check = RunCommand("desktop-file-validate " + ShellQuoted(install.root + "/" + entry));
+        EXPECT_EQ(check.status, 0) << entry << ": " << check.text;
+        EXPECT_EQ(check.text.find("error"), std::string::npos) << entry << ": " << check.text;
+    }
+    // Offline: the screenshots' addresses are checked for form, not fetched.
+    const CommandOutput metainfo = RunCommand("appstreamcli validate --no-net " + ShellQuoted(install.root + "/" + kMetainfo));
+    EXPECT_EQ(metainfo.status, 0) << metainfo.text;
+    // Its screenshots are the README's pictures.
+    const std::string text = ReadWholeFile(install.root + "/" + kMetainfo);
+    for (const char* picture : {"docs/frame_3d.png", "docs/frame_flat.png", "docs/sheet.png"}) {
+        EXPECT_NE(text.find(std::string("/") + picture + "</image>"), std::string::npos) << picture;
+        EXPECT_TRUE(IsFile(std::string(KORVEL_SOURCE_DIR) + "/" + picture)) << picture;
+    }
+}
+
+// `make install` with a prefix other than the configured one, after the build: nothing is
+// compiled or linked and no package is installed, and installing twice then uninstalling
+// once still leaves nothing behind.
+TEST(InstallTest, MakeInstallWithAnotherPrefixBuildsNothing) {
+    TempFolder stage;
+    const StagedInstall first = InstallInto(stage.path(), "/opt/korvel3d", true);
+    ASSERT_EQ(first.status, 0) << first.output;
+    for (const char* word : {"Building", "Linking", "apt-get", "installing"})
+        EXPECT_EQ(first.output.find(word), std::string::npos) << word << " in:\n" << first.output;
+    for (const std::string& file : kInstalled) EXPECT_TRUE(IsFile(first.root + "/" + file)) << file;
+
+    const StagedInstall again = InstallInto(stage.path(), "/opt/korvel3d", true);
+    ASSERT_EQ(again.status, 0) << again.output;
+    const CommandOutput uninstall = Uninstall(stage.path(), again.manifest);
+    EXPECT_EQ(uninstall.status, 0) << uninstall.text;
+    std::vector<std::string> left = Entries(stage.path());
+    left.erase(std::remove(left.begin(), left.end(), "install_manifest.txt"), left.end());
+    EXPECT_TRUE(left.empty()) << left.front() << " is left in the stage\n" << uninstall.text;
 }
 
 }  // namespace

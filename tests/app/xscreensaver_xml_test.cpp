@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,6 +140,8 @@ TEST_F(SettingsFileTest, NumbersTakeExactlyTheirRange) {
     ASSERT_FALSE(numbers.empty());
     for (const Element* number : numbers) {
         const std::string arg = number->attributes.at("arg");
+        // The frame-rate slider is not a preference (FrameRateSliderIsXScreenSaversDelay).
+        if (number->attributes.at("id") == "delay") continue;
         const int low = std::stoi(number->attributes.at("low"));
         const int high = std::stoi(number->attributes.at("high"));
         const int initial = std::stoi(number->attributes.at("default"));
@@ -157,6 +161,8 @@ TEST_F(SettingsFileTest, SwitchesAndModesChangeWhatTheySay) {
     const auto booleans = all("boolean");
     ASSERT_FALSE(booleans.empty());
     for (const Element* boolean : booleans) {
+        // Showing the frame rate is not a preference (LaidOutAsTheShippedHacksDialogs).
+        if (boolean->attributes.at("id") == "showfps") continue;
         const bool set = boolean->attributes.count("arg-set") != 0;
         const std::string arg = set ? boolean->attributes.at("arg-set") : boolean->attributes.at("arg-unset");
         const Result result = Apply(Words(arg));
@@ -204,11 +210,119 @@ TEST_F(SettingsFileTest, ColoursTakeTheDialogsTextAndEveryOptionIsOffered) {
         EXPECT_TRUE(named.count(option.name)) << option.name << " is missing from korvel3d.xml";
 }
 
+// As the shipped hacks' dialogs: every number a slider with words at both ends, the widgets
+// in rows (hgroups) and two columns (vgroups), the frame rate shown, and a description whose
+// first line is one short sentence (the dialog grows to its longest line).
+TEST_F(SettingsFileTest, LaidOutAsTheShippedHacksDialogs) {
+    for (const Element* number : all("number")) {
+        SCOPED_TRACE(number->attributes.at("id"));
+        EXPECT_EQ(number->attributes.at("type"), "slider");
+        EXPECT_NE(number->attributes.count("_low-label"), 0u);
+        EXPECT_NE(number->attributes.count("_high-label"), 0u);
+    }
+    // Nothing stands alone at the top level but the command: so the dialog is no taller than
+    // glmatrix's (three sliders, a menu and two rows of switches).
+    for (const Element& element : document_.elements) {
+        if (element.parent != "screensaver") continue;
+        EXPECT_TRUE(element.name == "command" || element.name == "hgroup" || element.name == "_description")
+            << element.name << " stands alone";
+    }
+    EXPECT_EQ(all("vgroup").size(), 2u);
+    int rows = 0;
+    for (const Element* group : all("hgroup")) rows += group->parent == "screensaver";
+    EXPECT_LE(rows, 4);
+    size_t switchesInRows = 0;
+    for (const Element* boolean : all("boolean")) switchesInRows += boolean->parent == "hgroup";
+    EXPECT_EQ(switchesInRows, all("boolean").size());
+
+    const auto showfps = std::find_if(document_.elements.begin(), document_.elements.end(),
+                                      [](const Element& e) { return e.attributes.count("id") && e.attributes.at("id") == "showfps"; });
+    ASSERT_NE(showfps, document_.elements.end());
+    EXPECT_EQ(showfps->name, "boolean");
+    const Result fps = Apply(Words(showfps->attributes.at("arg-set")));
+    EXPECT_TRUE(fps.accepted) << fps.error;
+
+    std::string description = document_.description;
+    description.erase(0, description.find_first_not_of("\n "));
+    const std::string first = description.substr(0, description.find('\n'));
+    EXPECT_LE(first.size(), 90u) << first;
+    EXPECT_EQ(first.back(), '.') << first;
+    EXPECT_EQ(first.find(". "), std::string::npos) << "one sentence: " << first;
+    size_t longest = 0;
+    for (size_t at = 0; at < description.size();) {
+        const size_t end = std::min(description.find('\n', at), description.size());
+        longest = std::max(longest, end - at);
+        at = end + 1;
+    }
+    EXPECT_LE(longest, 90u);
+}
+
+// Each colour field shows the stored default in its label, as RRGGBB that its arg takes.
+TEST_F(SettingsFileTest, ColourFieldsShowTheirDefault) {
+    const auto strings = all("string");
+    ASSERT_EQ(strings.size(), 3u);
+    for (const Element* string : strings) {
+        const std::string label = string->attributes.at("_label");
+        const std::smatch shown = [&] {
+            std::smatch match;
+            std::regex_search(label, match, std::regex("default ([0-9A-F]{6})"));
+            return match;
+        }();
+        ASSERT_EQ(shown.size(), 2u) << label;
+        // Typing the shown default gives the stored one, to the nearest of RRGGBB's steps.
+        const Result result = Apply(Words(string->attributes.at("arg"), shown[1]));
+        ASSERT_TRUE(result.accepted) << result.error;
+        const SETTINGS& got = result.record.settings;
+        const SETTINGS& stored = Defaults().settings;
+        for (auto colour : {&SETTINGS::Col1, &SETTINGS::Col2, &SETTINGS::BGCol}) {
+            EXPECT_NEAR((got.*colour).r, (stored.*colour).r, 0.51 / 255) << label;
+            EXPECT_NEAR((got.*colour).g, (stored.*colour).g, 0.51 / 255) << label;
+            EXPECT_NEAR((got.*colour).b, (stored.*colour).b, 0.51 / 255) << label;
+        }
+    }
+}
+
+// The frame-rate slider is XScreenSaver's -delay in microseconds, inverted so that "High" is
+// fast; its default passes no option (the display's rate) and every other value is a cap.
+TEST_F(SettingsFileTest, FrameRateSliderIsXScreenSaversDelay) {
+    const auto delay = std::find_if(document_.elements.begin(), document_.elements.end(),
+                                    [](const Element& e) { return e.attributes.count("id") && e.attributes.at("id") == "delay"; });
+    ASSERT_NE(delay, document_.elements.end());
+    EXPECT_EQ(delay->attributes.at("convert"), "invert");
+    EXPECT_EQ(delay->attributes.at("default"), "0");
+    const std::string arg = delay->attributes.at("arg");
+    EXPECT_EQ(Words(arg, "1").front(), "-delay");
+    struct Case {
+        std::string value;
+        bool accepted;
+        double interval;
+    };
+    for (const Case& c : std::vector<Case>{{"0", true, 0}, {delay->attributes.at("high"), true, 0.1}, {"33333", true, 0.033333},
+                                           {"-1", false, 0}, {"fast", false, 0}}) {
+        std::vector<std::string> args = Words(arg, c.value);
+        args.insert(args.begin(), "korvel3d");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        std::string error;
+        const std::optional<CommandLine> line = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error);
+        ASSERT_EQ(line.has_value(), c.accepted) << c.value << ": " << error;
+        if (line) {
+            EXPECT_NEAR(line->frameInterval, c.interval, 1e-9) << c.value;
+        }
+    }
+}
+
 // The man page names every option and the files the program uses, and groff finds no fault in it.
 TEST(ManPageTest, NamesEveryOptionAndFile) {
-    const std::string path = std::string(KORVEL_BUILD_DIR) + "/app/korvel3d.1";
+    const std::string path = std::string(KORVEL_BUILD_DIR) + "/app/korvel3d.6";
     const std::string page = ReadWholeFile(path);
-    ASSERT_FALSE(page.empty()) << "the build writes app/korvel3d.1";
+    ASSERT_FALSE(page.empty()) << "the build writes app/korvel3d.6";
+    // Section 6, with what a user looks for, and no install prefix in it.
+    EXPECT_EQ(page.rfind(".TH KORVEL3D 6 ", 0), 0u);
+    for (const char* section : {".SH KEYS", ".SH FILES", ".SH ENVIRONMENT", ".SH EXIT STATUS", ".SH COPYRIGHT"})
+        EXPECT_NE(page.find(section), std::string::npos) << section;
+    EXPECT_NE(page.find("Korvel 3D developers"), std::string::npos);
+    EXPECT_EQ(page.find("/usr/"), std::string::npos) << "a prefix is written into the page";
     auto roff = [](std::string text) {
         std::string out;
         for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);

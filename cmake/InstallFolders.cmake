@@ -1,0 +1,51 @@
+# The folders a Korvel 3D install writes into, relative to the prefix. Every install rule's
+# DESTINATION is one of them (the install test checks that none is missed).
+set(KORVEL_INSTALL_FOLDERS
+  ${CMAKE_INSTALL_BINDIR}
+  ${CMAKE_INSTALL_DATADIR}/korvel3d
+  ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
+  ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
+  ${CMAKE_INSTALL_MANDIR}/man6
+  ${CMAKE_INSTALL_DATADIR}/applications/screensavers
+  ${CMAKE_INSTALL_DATADIR}/metainfo
+  ${CMAKE_INSTALL_DOCDIR})
+
+# At install time, before any file: every folder on the way to those (from the file system's
+# root, under DESTDIR) that does not exist yet. A folder noted by an earlier install from this
+# build, which still exists, stays noted, so installing twice and uninstalling once leaves
+# nothing behind either.
+function(korvel_note_missing_install_folders)
+  install(CODE "
+    set(KORVEL_MADE_FOLDERS \"\")
+    set(korvel_old_manifest \"${CMAKE_BINARY_DIR}/install_manifest.txt\")
+    if(EXISTS \"\${korvel_old_manifest}\")
+      file(STRINGS \"\${korvel_old_manifest}\" korvel_old)
+      foreach(entry \${korvel_old})
+        if(entry MATCHES \"/$\" AND IS_DIRECTORY \"\$ENV{DESTDIR}\${entry}\")
+          string(REGEX REPLACE \"/$\" \"\" entry \"\${entry}\")
+          list(APPEND KORVEL_MADE_FOLDERS \"\${entry}\")
+        endif()
+      endforeach()
+    endif()
+    foreach(folder ${KORVEL_INSTALL_FOLDERS})
+      set(path \"\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+      while(NOT path STREQUAL \"/\" AND NOT path STREQUAL \"\")
+        if(NOT IS_DIRECTORY \"\$ENV{DESTDIR}\${path}\")
+          list(APPEND KORVEL_MADE_FOLDERS \"\${path}\")
+        endif()
+        get_filename_component(path \"\${path}\" DIRECTORY)
+      endwhile()
+    endforeach()
+    list(REMOVE_DUPLICATES KORVEL_MADE_FOLDERS)
+  ")
+endfunction()
+
+# At install time, after every file: the noted folders go into the manifest with a trailing
+# '/', which app/uninstall.cmake removes when empty, deepest first.
+function(korvel_list_made_install_folders)
+  install(CODE "
+    foreach(folder \${KORVEL_MADE_FOLDERS})
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${folder}/\")
+    endforeach()
+  ")
+endfunction()

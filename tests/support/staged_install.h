@@ -1,0 +1,25 @@
+#pragma once
+// The finished build installed into a DESTDIR, as a packager stages it. The build's own
+// install manifest, which a real install's `make uninstall` reads, is kept as it was; the
+// staged install's manifest is copied into the stage. Installs from several tests take
+// turns under a lock in the build tree.
+#include <string>
+
+struct StagedInstall {
+    int status = -1;        // cmake --install's exit status; -1 when it did not run
+    std::string output;     // its standard output and error
+    std::string manifest;   // the stage's copy of the install manifest
+    std::string root;       // DESTDIR + prefix: where bin/, share/ ... went
+};
+
+// Installs under destdir with this prefix, by cmake --install, or with viaMake by the
+// Makefile's `make install PREFIX=... DESTDIR=...` as a user or packager runs it.
+StagedInstall InstallInto(const std::string& destdir, const std::string& prefix, bool viaMake = false);
+
+// A shell command's exit status (-1 when it did not exit) and its output and errors together.
+struct CommandOutput {
+    int status = -1;
+    std::string text;
+};
+CommandOutput RunCommand(const std::string& command);
+std::string ShellQuoted(const std::string& text);
