@@ -63,7 +63,7 @@ const std::vector<HostOption>& HostOptions() {
     static const std::vector<HostOption> options = {
         {HostOptionId::Window, "--window", "window", "", "[WxH]", "run in a window of its own (default 1024x768)"},
         {HostOptionId::WindowId, "--window-id", "window-id", "", "ID",
-         "draw into the X window ID (decimal or 0x hex), as XScreenSaver does"},
+         "draw into the X window ID (decimal, where leading zeros are not octal, or 0x hex), as XScreenSaver does"},
         {HostOptionId::Root, "-root", "root", "", "",
          "draw into XScreenSaver's window ($XSCREENSAVER_WINDOW), else the root window"},
         {HostOptionId::Preview, "--preview", "preview", "", "", "draw as the small preview pane: no banners, intro or clock"},
@@ -71,7 +71,7 @@ const std::vector<HostOption>& HostOptions() {
         {HostOptionId::Frames, "--frames", "frames", "", "N", "the number of frames --render draws"},
         {HostOptionId::Size, "--size", "size", "", "WxH", "the frame size of --render, --window or --preview"},
         {HostOptionId::Fps, "--fps", "fps", "", "[F]",
-         "with --render: frame times of exactly 1/F s (default 60); otherwise print the frame rate every few seconds"},
+         "with --render: frame times of exactly 1/F s, F from 0.1 to 1000 (default 60); otherwise print the frame rate every few seconds"},
         {HostOptionId::Seed, "--seed", "seed", "", "S", "seed the random draws with S (and start the clock at S)"},
         {HostOptionId::Configure, "--configure", "configure", "", "", "open the settings sheet beside a live preview"},
         {HostOptionId::GLInfo, "--gl-info", "gl-info", "", "", "describe each display's OpenGL renderer and exit"},

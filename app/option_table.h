@@ -55,3 +55,5 @@ const HostOption* FindHostOption(const std::string& name);
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr int kMaxFrames = 1000000;
 inline constexpr double kMaxRenderFps = 1000.0;
+// The view skips a frame over 10 s as a pause: below 0.1 frames per second every frame would be blank.
+inline constexpr double kMinRenderFps = 0.1;
