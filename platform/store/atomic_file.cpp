@@ -61,6 +61,10 @@ bool IsReadOnly(const std::string& path) {
 }
 
 int SaveAtomically(const std::string& target, const std::string& data) {
+    // Only ever a file replaces a file: a rename over a device or a pipe would destroy it.
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return S_ISDIR(existing.st_mode) ? EISDIR : EEXIST;
     std::string name = target + ".tmp.XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return errno;

@@ -13,7 +13,8 @@ std::string FollowLinks(const std::string& path);
 bool IsReadOnly(const std::string& path);
 
 // Writes the data to a temporary file beside the target, flushes it to the disk and renames
-// it over the target, then flushes the folder. Gives 0, or the errno of the step that failed.
+// it over the target, then flushes the folder. A target that exists but is no regular file
+// (a device, a pipe, a folder) is never replaced. Gives 0, or the errno of the step that failed.
 int SaveAtomically(const std::string& target, const std::string& data);
 
 // Removes the temporaries of saves to `target` that were killed. Only call while holding the

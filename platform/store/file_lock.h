@@ -8,8 +8,9 @@ public:
     enum class Mode { Shared, Exclusive };
     enum class State { Held, NoLockFile, TimedOut, Failed };
 
-    // Opens the lock file (creating it only when `create`) and locks it in `mode`, trying
-    // again until `seconds` have passed.
+    // Opens the lock file (creating it only when `create`) and locks it in `mode`, waiting
+    // at most `seconds` (0: not at all). The wait is ended by a real-time signal (SIGRTMIN+3)
+    // aimed at the calling thread; its handler is installed only for the wait.
     FileLock(const std::string& path, Mode mode, bool create, double seconds);
     ~FileLock();
     FileLock(const FileLock&) = delete;

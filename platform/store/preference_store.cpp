@@ -161,6 +161,10 @@ bool PreferenceStore::synchronize() {
 
     KeyFileText file;
     bool usable = true;  // the file may be saved over
+    auto refuse = [&](const std::string& line) {
+        usable = false;
+        fail(line);
+    };
     for (;;) {
         const FileContents contents = ReadRegularFile(path_, kMostBytes);
         std::string why = contents.why;
@@ -175,14 +179,14 @@ bool PreferenceStore::synchronize() {
         case FileContents::Outcome::TooLarge:
             // Through a link its bytes were not read, so they could not be copied aside.
             keepAside = !contents.viaLink;
-            if (contents.viaLink) usable = !fail("the preferences " + path_ + " are " + why + "; the defaults are used and nothing is saved there");
+            if (contents.viaLink) refuse("the preferences " + path_ + " are " + why + "; the defaults are used and nothing is saved there");
             break;
         case FileContents::Outcome::NotRegular:
             // A FIFO or a device cannot be moved aside like a file, and a folder is not ours to move.
-            usable = !fail("the preferences " + path_ + " are " + why + ", not a file: left as they are, the defaults used, nothing saved there");
+            refuse("the preferences " + path_ + " are " + why + ", not a file: left as they are, the defaults used, nothing saved there");
             break;
         case FileContents::Outcome::Failed:
-            usable = !fail("cannot read the preferences " + path_ + " (" + why + "); they are not saved");
+            refuse("cannot read the preferences " + path_ + " (" + why + "); they are not saved");
             break;
         }
         if (!keepAside) break;
@@ -194,13 +198,13 @@ bool PreferenceStore::synchronize() {
             continue;
         }
         if (!readWrite || !locked) {
-            usable = !fail("the preferences " + path_ + " cannot be read (" + why + "); the defaults are used");
+            refuse("the preferences " + path_ + " cannot be read (" + why + "); the defaults are used");
             break;
         }
         std::string failure;
         const std::string kept = KeepAside(path_, ".corrupt", contents.bytes, &failure);
         if (kept.empty()) {
-            usable = !fail("the preferences " + path_ + " cannot be read (" + why + ") nor kept aside (" + failure +
+            refuse("the preferences " + path_ + " cannot be read (" + why + ") nor kept aside (" + failure +
                            "); not saving");
         } else {
             std::fprintf(stderr, "korvel3d: the preferences %s could not be read (%s); kept as %s, starting afresh\n",
