@@ -159,7 +159,9 @@ TEST_F(PreferencesTest, ColourComponentsThatAreNotNumbersOrOutside0To1AreRefused
         EXPECT_EQ(settings.Col1.g, c.read);
         const bool refused = std::string(c.stored) != "0.5";
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), refused ? 1 : 0) << said;
-        if (refused) EXPECT_NE(said.find("Col1G"), std::string::npos) << said;
+        if (refused) {
+            EXPECT_NE(said.find("Col1G"), std::string::npos) << said;
+        }
     }
 }
 
