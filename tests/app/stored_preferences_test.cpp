@@ -286,6 +286,28 @@ TEST_F(StoredPreferencesOnDisplayTest, TheHackTakesItsDefaultsFromTheSettingsNot
     }
 }
 
+TEST_F(StoredPreferencesOnDisplayTest, WithoutTheResourceArchiveAWindowSaysSoOnceAndRuns) {
+    const std::string installed = std::string(KORVEL_INSTALL_PREFIX) + "/share/korvel3d/quimble.drovanets";
+    REQUIRE_ENVIRONMENT(!std::filesystem::exists(installed),
+                        "an installed archive at " + installed + " would be found by any copy of the program");
+    TempFolder place;
+    const std::string program = place / "korvel3d";
+    std::filesystem::copy_file(kProgram, program);
+    ChildProcess child;
+    ASSERT_TRUE(child.start(program, {"--window", "320x240"}, env()));
+    // It keeps drawing frames (blocks for glyphs) until it is ended.
+    ASSERT_TRUE(WaitUntil(15, [&] { return child.errorOutput().find("quimble.drovanets") != std::string::npos; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(child.running());
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait(5), 0) << child.errorOutput();
+    std::vector<std::string> said;
+    for (const std::string& line : Lines(child.errorOutput()))
+        if (line.find("quimble.drovanets") != std::string::npos) said.push_back(line);
+    ASSERT_EQ(said.size(), 1u) << child.errorOutput();
+    EXPECT_NE(said[0].find(place / "quimble.drovanets"), std::string::npos) << said[0];
+}
+
 TEST_F(StoredPreferencesOnDisplayTest, AnInputOnlyWindowIsRefusedWithOneLine) {
     XSetWindowAttributes attributes{};
     const Window window = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, InputOnly,

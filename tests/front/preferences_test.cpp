@@ -123,6 +123,23 @@ TEST_F(PreferencesTest, AnyMarkButExactly10KeepsTheFileAsideAndWritesEveryDefaul
     }
 }
 
+TEST_F(PreferencesTest, AnEarlierOldCopyIsNeverReplaced) {
+    const std::string first = "[Integers]\nGlyphSize=31\n", second = "[Integers]\nLineDensity=1234\n";
+    testing::internal::CaptureStderr();
+    for (const std::string& text : {first, second}) {
+        WriteWholeFile(path, text);
+        PreferenceStore store(path);
+        bool mainMonitorOnly = false;
+        SETTINGS settings;
+        ReadPreferences(store, mainMonitorOnly, settings);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadWholeFile(path + ".old"), first);
+    EXPECT_EQ(ReadWholeFile(path + ".old.1"), second);
+    EXPECT_NE(said.find(path + ".old.1"), std::string::npos) << said;
+    ExpectFileHoldsDefaults(path);
+}
+
 TEST_F(PreferencesTest, MissingOrUnreadableValuesReadAsTheirDefaultsAndNothingIsWritten) {
     WriteWholeFile(path,
                    "[Strings]\nversion=1.0\n"
