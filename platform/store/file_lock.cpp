@@ -47,11 +47,16 @@ FileLock::State FileLock::lock(Mode mode, double seconds) {
     // Waiting in the kernel, rather than polling, wakes this process as soon as the holder lets
     // go, so busy writers cannot starve it. A timer aimed at this thread ends the wait: it
     // fires at the deadline and every 10 ms after, in case a signal comes before flock blocks.
-    struct sigaction quiet {}, previous {};
-    quiet.sa_handler = Woken;
-    sigemptyset(&quiet.sa_mask);
-    quiet.sa_flags = 0;  // no SA_RESTART: the wait must end
-    sigaction(kWakeSignal, &quiet, &previous);
+    // The handler stays once installed: restoring the default (which ends the process) could
+    // race with a late timer signal or another thread's wait.
+    static const bool installed = [] {
+        struct sigaction quiet {};
+        quiet.sa_handler = Woken;
+        sigemptyset(&quiet.sa_mask);
+        quiet.sa_flags = 0;  // no SA_RESTART: the wait must end
+        return sigaction(kWakeSignal, &quiet, nullptr) == 0;
+    }();
+    if (!installed) return State::Failed;
     sigset_t wake, mask;
     sigemptyset(&wake);
     sigaddset(&wake, kWakeSignal);
@@ -67,6 +72,7 @@ FileLock::State FileLock::lock(Mode mode, double seconds) {
         itimerspec when {};
         when.it_value.tv_sec = static_cast<time_t>(seconds);
         when.it_value.tv_nsec = static_cast<long>((seconds - static_cast<double>(when.it_value.tv_sec)) * 1e9);
+        if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;  // 0 would disarm it
         when.it_interval.tv_nsec = 10 * 1000 * 1000;
         timer_settime(timer, 0, &when, nullptr);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -84,6 +90,5 @@ FileLock::State FileLock::lock(Mode mode, double seconds) {
         timer_delete(timer);
     }
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    sigaction(kWakeSignal, &previous, nullptr);
     return state;
 }

@@ -10,7 +10,7 @@ public:
 
     // Opens the lock file (creating it only when `create`) and locks it in `mode`, waiting
     // at most `seconds` (0: not at all). The wait is ended by a real-time signal (SIGRTMIN+3)
-    // aimed at the calling thread; its handler is installed only for the wait.
+    // aimed at the calling thread; its handler, which does nothing, is installed at the first wait.
     FileLock(const std::string& path, Mode mode, bool create, double seconds);
     ~FileLock();
     FileLock(const FileLock&) = delete;
