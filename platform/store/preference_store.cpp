@@ -179,11 +179,14 @@ bool PreferenceStore::synchronize() {
         case FileContents::Outcome::TooLarge:
             // Through a link its bytes were not read, so they could not be copied aside.
             keepAside = !contents.viaLink;
-            if (contents.viaLink) refuse("the preferences " + path_ + " are " + why + "; the defaults are used and nothing is saved there");
+            if (contents.viaLink)
+                refuse("the preferences " + path_ + " are " + why +
+                       "; the defaults are used and nothing is saved there");
             break;
         case FileContents::Outcome::NotRegular:
             // A FIFO or a device cannot be moved aside like a file, and a folder is not ours to move.
-            refuse("the preferences " + path_ + " are " + why + ", not a file: left as they are, the defaults used, nothing saved there");
+            refuse("the preferences " + path_ + " are " + why +
+                   ", not a file: left as they are, the defaults used, nothing saved there");
             break;
         case FileContents::Outcome::Failed:
             refuse("cannot read the preferences " + path_ + " (" + why + "); they are not saved");
@@ -221,7 +224,8 @@ bool PreferenceStore::synchronize() {
 
     const std::string target = FollowLinks(path_);
     if (IsReadOnly(target))
-        return fail("the preferences " + target + " are read-only and were not replaced; the settings apply to this run only");
+        return fail("the preferences " + target +
+                    " are read-only and were not replaced; the settings apply to this run only");
     RemoveLeftoverTemporaries(target);
     if (const int failure = SaveAtomically(target, file.text()))
         return fail("cannot save the preferences " + target + " (" + std::strerror(failure) + ")");

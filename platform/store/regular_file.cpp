@@ -64,7 +64,8 @@ FileContents ReadRegularFile(const std::string& path, size_t cap) {
         bytes.append(piece, static_cast<size_t>(got));
     }
     close(fd);
-    if (bytes.size() > cap) return Refused(contents, Outcome::TooLarge, "larger than " + std::to_string(cap) + " bytes");
+    if (bytes.size() > cap)
+        return Refused(contents, Outcome::TooLarge, "larger than " + std::to_string(cap) + " bytes");
     contents.outcome = Outcome::Read;
     contents.bytes = std::move(bytes);
     return contents;

@@ -61,7 +61,8 @@ ProgramRun Render(const std::string& config, const std::string& out, std::vector
                                           "--seed", "5"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     ChildProcess child;
-    if (!child.start(program, arguments, {{"DISPLAY", "-"}, {"KORVEL3D_CONFIG_DIR", config}, {"XSCREENSAVER_WINDOW", "-"}}))
+    if (!child.start(program, arguments,
+                     {{"DISPLAY", "-"}, {"KORVEL3D_CONFIG_DIR", config}, {"XSCREENSAVER_WINDOW", "-"}}))
         return {-3, ""};
     const int status = child.wait(30);
     return {status, child.errorOutput()};
@@ -242,7 +243,10 @@ TEST_F(StoredPreferencesOnDisplayTest, TheHackTakesItsDefaultsFromTheSettingsNot
         bool red;
     } cases[] = {
         {"--window-id", {"--window-id", IdOf(window)}, env(), false},
-        {"-root with XSCREENSAVER_WINDOW", {"-root"}, {env()[0], env()[1], {"XSCREENSAVER_WINDOW", IdOf(window)}}, false},
+        {"-root with XSCREENSAVER_WINDOW",
+         {"-root"},
+         {env()[0], env()[1], {"XSCREENSAVER_WINDOW", IdOf(window)}},
+         false},
         // The same file in a standalone mode: it is the source there.
         {"--window", {"--window", "320x240"}, env(), true},
     };
