@@ -208,7 +208,7 @@ bool PreferenceStore::synchronize() {
         const std::string kept = KeepAside(path_, ".corrupt", contents.bytes, &failure);
         if (kept.empty()) {
             refuse("the preferences " + path_ + " cannot be read (" + why + ") nor kept aside (" + failure +
-                           "); not saving");
+                   "); not saving");
         } else {
             std::fprintf(stderr, "korvel3d: the preferences %s could not be read (%s); kept as %s, starting afresh\n",
                          path_.c_str(), why.c_str(), kept.c_str());
