@@ -49,12 +49,18 @@ bool LooksLikeSize(const std::string& text) {
     return !text.empty() && text[0] >= '0' && text[0] <= '9' && text.find_first_of("xX") != std::string::npos;
 }
 
-// Decimal, or hexadecimal after 0x, as X window ids are written.
+// Decimal, or hexadecimal after 0x, as X window ids are written. A leading 0 is no octal
+// prefix here: "010" is ten, as --help says.
 bool ParseWindowId(const std::string& text, unsigned long* id) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty()) return false;
+    for (char c : digits)
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+            return false;
     errno = 0;
     char* end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    const unsigned long long value = std::strtoull(digits.c_str(), &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0' || value == 0 || value > ULONG_MAX) return false;
     *id = static_cast<unsigned long>(value);
     return true;
@@ -232,10 +238,14 @@ struct Parser {
             fpsOption = spelled;
             std::optional<std::string> rate = inline_;
             double number = 0;
-            if (!rate && next < argc && ParseDecimal(argv[next], &number)) rate = argv[next++];
+            // The value is optional: the next argument is it unless it is another option. No
+            // argument stands on its own, so "--fps abc" is a bad rate, not a stray word.
+            if (!rate && next < argc && (argv[next][0] != '-' || ParseDecimal(argv[next], &number)))
+                rate = argv[next++];
             if (rate) {
-                if (!ParseDecimal(*rate, &number) || !(number > 0) || number > kMaxRenderFps)
-                    return fail(spelled + " takes a frame rate above 0 and up to 1000, not '" + *rate + "'");
+                if (!ParseDecimal(*rate, &number) || !(number >= kMinRenderFps) || number > kMaxRenderFps)
+                    return fail(spelled + " takes a frame rate from 0.1 to 1000 (a frame over 10 s is skipped as a "
+                                          "pause), not '" + *rate + "'");
                 fpsValue = number;
             }
             line.showFrameRate = true;

@@ -110,8 +110,13 @@ std::string ManPage() {
         ".TP\n" +
         Italic("~/.config/korvel3d/zqKorvel3D") +
         "\nThe stored preferences, a key file that the settings sheet (\\fB\\-\\-configure\\fR) writes.\n"
-        "A file that cannot be read is kept beside it as \\fIzqKorvel3D.corrupt\\fR and the defaults\n"
-        "are written in its place.\n"
+        "It is in \\fB$XDG_CONFIG_HOME/korvel3d\\fR when that is set.\n"
+        "A file that cannot be read is kept beside it as \\fIzqKorvel3D.corrupt\\fR.\n"
+        "Keep its line \\fBversion=1.0\\fR when editing it by hand: a file without it is moved aside to\n"
+        "\\fIzqKorvel3D.old\\fR and the defaults are written; a missing key reads as its default.\n"
+        "Under XScreenSaver (\\fB\\-root\\fR, \\fB\\-window\\-id\\fR) it is not read: an option left out means its default.\n"
+        "The archive and the interface file are looked for first in the program's own folder, then in\n"
+        "\\fI../share/korvel3d\\fR beside it.\n"
         ".SH ENVIRONMENT\n"
         ".TP\n"
         ".B KORVEL3D_CONFIG_DIR\n"

@@ -65,3 +65,5 @@ inline constexpr double kMaxRenderFps = 1000.0;
 inline constexpr long kMaxDelayMicroseconds = 10000000;
 // The slow end of XScreenSaver's frame-rate slider: 0.1 s between frames, as its hacks offer.
 inline constexpr long kFrameRateSliderSlowest = 100000;
+// The view skips a frame over 10 s as a pause: below 0.1 frames per second every frame would be blank.
+inline constexpr double kMinRenderFps = 0.1;

@@ -8,7 +8,9 @@
 
 #include "app/hosts.h"
 #include "app/saver_views.h"
+#include "front/basic_opengl_view.h"
 #include "platform/clock.h"
+#include "platform/data_files.h"
 #include "platform/log.h"
 #include "platform/egl/offscreen_surface.h"
 #include "platform/png_file.h"
@@ -52,6 +54,11 @@ std::string FrameName(const std::string& folder, int frame) {
 int RunRender(const CommandLine& line) {
     const int width = line.width > 0 ? line.width : kDefaultWidth;
     const int height = line.height > 0 ? line.height : kDefaultHeight;
+    // Frames without the glyph atlas would be blocks, not the saver: no frame is better.
+    if (DataFilePath(kResourceArchive).empty()) {
+        Log("%s", DataFileMissing(kResourceArchive).c_str());
+        return 1;
+    }
     const std::string problem = PrepareFolder(line.renderFolder);
     if (!problem.empty()) return UsageError(problem);
 

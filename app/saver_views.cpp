@@ -1,13 +1,31 @@
 #include "app/saver_views.h"
 
+#include "front/preferences.h"
+#include "platform/store/preference_store.h"
+#include "platform/user_dirs.h"
+
+Korvel3DSSView::PreferenceSource PreferenceSourceFor(const CommandLine& line) {
+    return [line](bool& mainMonitorOnly, SETTINGS& settings) {
+        switch (line.mode) {
+        case HostMode::Hack:
+            UseDefaults(mainMonitorOnly, settings);
+            break;
+        case HostMode::Render: {
+            const PreferenceStore store(UserConfigDir() + "/" + kPreferencesModule, PreferenceStore::Access::ReadOnly);
+            ReadStoredPreferences(store, mainMonitorOnly, settings);
+            break;
+        }
+        default:
+            ReadPreferences(mainMonitorOnly, settings);
+            break;
+        }
+        line.applyOverrides(mainMonitorOnly, settings);
+    };
+}
+
 std::unique_ptr<Korvel3DSSView> MakeSaverView(GLSurface& surface, const CommandLine& line) {
     auto view = std::make_unique<Korvel3DSSView>();
-    if (!line.overrides.empty()) {
-        const CommandLine overrides = line;
-        view->setSettingsOverride([overrides](bool& mainMonitorOnly, SETTINGS& settings) {
-            overrides.applyOverrides(mainMonitorOnly, settings);
-        });
-    }
+    view->setPreferenceSource(PreferenceSourceFor(line));
     view->init(surface, line.preview);
     // The frame-rate cap (--max-fps, -delay) only ever slows the display's rate; every
     // host's engine ticks at the view's interval, so this is the one place it applies.

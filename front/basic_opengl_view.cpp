@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/data_files.h"
+#include "platform/log.h"
 #include "resources/texture_set.h"
 
 namespace {
@@ -73,7 +74,13 @@ void BasicOpenGLView::Setup() {
 
     // A path that does not fit the buffer counts as not found.
     char path[kPathBufferSize] = "";
-    const std::string found = DataFilePath("quimble.drovanets");
+    const std::string found = DataFilePath(kResourceArchive);
+    if (found.empty()) {
+        // Said once, however many views the host makes: they draw what they can without it.
+        static bool said = false;
+        if (!said) Log("%s; the glyphs are drawn as plain blocks", DataFileMissing(kResourceArchive).c_str());
+        said = true;
+    }
     if (found.size() < kPathBufferSize) std::memcpy(path, found.c_str(), found.size() + 1);
     LoadTexturesFromDataFile(path, &ssMain->TEXTURES, &ssMain->NUMTEXTURES);
     ssMain->CODE->GLYPHTEX = ssMain->TEXTURES[0].glName;

@@ -8,6 +8,9 @@
 #include "platform/rect.h"
 #include "scene/scene_driver.h"
 
+// The resource archive: the glyph atlas and the other textures.
+inline constexpr char kResourceArchive[] = "quimble.drovanets";
+
 class BasicOpenGLView {
 public:
     explicit BasicOpenGLView(GLSurface& surface);

@@ -20,8 +20,10 @@ void Korvel3DSSView::init(GLSurface& surface, bool isPreview) {
     glView->isPreview = isPreview_;
     glView->Setup();
 
-    ReadPreferences(MainMonitorOnly, mySettings);
-    if (override_) override_(MainMonitorOnly, mySettings);
+    if (source_)
+        source_(MainMonitorOnly, mySettings);
+    else
+        ReadPreferences(MainMonitorOnly, mySettings);
 
     if (glView && glView->ssMain && glView->ssMain->CODE) glView->ssMain->CODE->Setup(&mySettings);
     ThisScreenIsOn = true;

@@ -48,15 +48,16 @@ public:
     std::unique_ptr<BasicOpenGLView> glView;
     SETTINGS mySettings;
 
-    // Not stored: the host's command-line overrides, applied after the
-    // preferences are read (for this run only; never written back).
-    using SettingsOverride = std::function<void(bool& mainMonitorOnly, SETTINGS& settings)>;
-    void setSettingsOverride(SettingsOverride apply) { override_ = std::move(apply); }
+    // Where init takes the flag and the record from, after the OpenGL view's Setup. By
+    // default the module's stored preferences (ReadPreferences); a host sets its own before
+    // init: its own source of truth, and the command line's overrides for that run.
+    using PreferenceSource = std::function<void(bool& mainMonitorOnly, SETTINGS& settings)>;
+    void setPreferenceSource(PreferenceSource source) { source_ = std::move(source); }
 
 private:
     GLSurface* surface_ = nullptr;
     bool isPreview_ = false;
     bool animating_ = false;
     double animationTimeInterval_ = 1.0 / 30;
-    SettingsOverride override_;
+    PreferenceSource source_;
 };

@@ -1,8 +1,14 @@
 #include "front/preferences.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
 #include <type_traits>
 
 #include "front/preference_table.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -38,33 +44,105 @@ void WriteField(PreferenceStore& store, const PreferenceEntry& entry, Preference
                entry.field);
 }
 
+// A message about a stored value, once per process however many views read it.
+void SayOnce(const std::string& line) {
+    static std::set<std::string> said;
+    if (said.insert(line).second) Log("%s", line.c_str());
+}
+
+// Every float the table binds is a colour component, 0 to 1.
+float ColourComponent(const PreferenceStore& store, const PreferenceEntry& entry) {
+    const float initial = std::get<float>(entry.defaultValue);
+    const std::optional<float> value = store.findFloat(entry.key);
+    if (!value) return initial;
+    const float kept = !std::isfinite(*value) ? initial : std::clamp(*value, 0.0f, 1.0f);
+    if (kept != *value) {
+        char line[512];
+        std::snprintf(line, sizeof line, "the preference %s=%g in %s is not a colour component from 0 to 1; using %g",
+                      entry.key, static_cast<double>(*value), store.path().c_str(), static_cast<double>(kept));
+        SayOnce(line);
+    }
+    return kept;
+}
+
+// An absent or unreadable value reads as its default.
 void ReadField(const PreferenceStore& store, const PreferenceEntry& entry, PreferenceFields fields) {
     const std::string key = entry.key;
     std::visit(Overloaded{
                    [](std::monostate) {},
-                   [&](bool* (*field)(PreferenceFields)) { *field(fields) = store.getBool(key); },
+                   [&](bool* (*field)(PreferenceFields)) {
+                       *field(fields) = store.findBool(key).value_or(std::get<bool>(entry.defaultValue));
+                   },
                    [&](int32_t* (*field)(PreferenceFields)) {
-                       *field(fields) = KeepSafe(entry, store.getInteger(key));
+                       *field(fields) =
+                           KeepSafe(entry, store.findInteger(key).value_or(std::get<int32_t>(entry.defaultValue)));
                    },
                    [&](uint32_t* (*field)(PreferenceFields)) {
-                       *field(fields) = static_cast<uint32_t>(KeepSafe(entry, store.getInteger(key)));
+                       *field(fields) = static_cast<uint32_t>(
+                           KeepSafe(entry, store.findInteger(key).value_or(std::get<int32_t>(entry.defaultValue))));
                    },
-                   [&](float* (*field)(PreferenceFields)) { *field(fields) = store.getFloat(key); },
+                   [&](float* (*field)(PreferenceFields)) { *field(fields) = ColourComponent(store, entry); },
                },
                entry.field);
 }
 
+bool HasVersionMark(const std::optional<std::string>& version) { return version && *version == kVersionMark; }
+
+bool HasVersionMark(const StoredValues& values) {
+    for (const auto& [key, value] : values)
+        if (key == kVersionKey) return value.kind == StoredKind::String && value.text == kVersionMark;
+    return false;
+}
+
+
 }  // namespace
 
-void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings) {
-    // All or nothing: a store of any other version gets every default, and nothing of it is kept.
-    const std::optional<std::string> version = store.getString(kVersionKey);
-    if (!version || *version != kVersionMark) {
-        for (const PreferenceEntry& entry : PreferenceTable()) WriteDefault(store, entry);
-        store.synchronize();
+void UseDefaults(bool& mainMonitorOnly, SETTINGS& settings) {
+    PreferenceFields fields{mainMonitorOnly, settings};
+    for (const PreferenceEntry* entry : PreferenceReadOrder()) {
+        const PreferenceDefault& initial = entry->defaultValue;
+        std::visit(Overloaded{
+                       [](std::monostate) {},
+                       [&](bool* (*field)(PreferenceFields)) { *field(fields) = std::get<bool>(initial); },
+                       [&](int32_t* (*field)(PreferenceFields)) { *field(fields) = std::get<int32_t>(initial); },
+                       [&](uint32_t* (*field)(PreferenceFields)) {
+                           *field(fields) = static_cast<uint32_t>(std::get<int32_t>(initial));
+                       },
+                       [&](float* (*field)(PreferenceFields)) { *field(fields) = std::get<float>(initial); },
+                   },
+                   entry->field);
+    }
+}
+
+void ReadStoredPreferences(const PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings) {
+    if (!HasVersionMark(store.getString(kVersionKey))) {
+        UseDefaults(mainMonitorOnly, settings);
+        return;
     }
     PreferenceFields fields{mainMonitorOnly, settings};
     for (const PreferenceEntry* entry : PreferenceReadOrder()) ReadField(store, *entry, fields);
+}
+
+void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings) {
+    // All or nothing: a store of any other version gets every default, after the file it
+    // replaces is kept aside whole, so that no hand-written value is lost.
+    if (!HasVersionMark(store.getString(kVersionKey))) {
+        if (!store.empty()) {
+            const PreferenceStore::KeptAside kept = store.keepAsideIf(
+                ".old", [](const StoredValues& values) { return !values.empty() && !HasVersionMark(values); });
+            if (kept.failed) {
+                // It could not be kept: use the defaults for this run and leave the file as it is.
+                UseDefaults(mainMonitorOnly, settings);
+                return;
+            }
+            if (!kept.path.empty())
+                Log("the preferences %s have no line version=1.0; kept as %s, the defaults written in their place",
+                    store.path().c_str(), kept.path.c_str());
+        }
+        for (const PreferenceEntry& entry : PreferenceTable()) WriteDefault(store, entry);
+        store.synchronize();
+    }
+    ReadStoredPreferences(store, mainMonitorOnly, settings);
 }
 
 bool WritePreferences(PreferenceStore& store, bool mainMonitorOnly, const SETTINGS& settings) {

@@ -5,11 +5,20 @@
 
 inline constexpr char kPreferencesModule[] = "zqKorvel3D";
 
-// When the store's version mark is not exactly "1.0", first writes the mark and every default
-// and synchronizes; then reads every key into its field. The values that would break the saver
-// (glyph size, line count, fall speed) are brought within their safe bounds; all others are
-// taken as stored.
+// When the store's version mark is not exactly "1.0", first keeps the file it holds aside as
+// zqKorvel3D.old (numbered, one line on stderr naming both files), then writes the mark and
+// every default and synchronizes; then reads every key into its field as
+// ReadStoredPreferences does. When the file cannot be kept aside it is left alone and the
+// record gets the defaults.
 void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings);
+// Reads without writing anything: a store without the mark gives every default. A key that is
+// absent or unreadable reads as its default; the values that would break the saver (glyph size,
+// line count, fall speed) are brought within their safe bounds; a colour component that is not
+// a number gets its default and one outside 0 to 1 is clamped, each with one line on stderr.
+// All others are taken as stored.
+void ReadStoredPreferences(const PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings);
+// The record the defaults give, as a host uses it when the store is not its source.
+void UseDefaults(bool& mainMonitorOnly, SETTINGS& settings);
 // Writes every key but the version mark from the flag and the record, then synchronizes.
 // False when the store could not be saved.
 bool WritePreferences(PreferenceStore& store, bool mainMonitorOnly, const SETTINGS& settings);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,16 +22,29 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-std::string DataFilePath(const std::string& file) {
+std::vector<std::string> DataFileCandidates(const std::string& file) {
     const std::string folder = ProgramFolder();
-    const std::string candidates[] = {
-        searchFolder.empty() ? std::string() : searchFolder + "/" + file,
-        folder + "/" + file,
-        folder + "/../share/korvel3d/" + file,
-    };
-    for (const std::string& path : candidates)
+    std::vector<std::string> candidates;
+    if (!searchFolder.empty()) candidates.push_back(searchFolder + "/" + file);
+    if (!folder.empty()) {
+        candidates.push_back(folder + "/" + file);
+        candidates.push_back(folder + "/../share/korvel3d/" + file);
+    }
+    return candidates;
+}
+
+std::string DataFilePath(const std::string& file) {
+    for (const std::string& path : DataFileCandidates(file))
         if (!path.empty() && path[0] == '/' && Readable(path)) return path;
     return "";
+}
+
+std::string DataFileMissing(const std::string& file) {
+    std::string text = "the data file " + file + " is missing; looked for";
+    const std::vector<std::string> candidates = DataFileCandidates(file);
+    for (size_t i = 0; i < candidates.size(); ++i)
+        text += (i == 0 ? " " : i + 1 == candidates.size() ? " and " : ", ") + candidates[i];
+    return text;
 }
 
 void SetDataSearchFolder(const std::string& folder) { searchFolder = folder; }

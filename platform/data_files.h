@@ -2,6 +2,7 @@
 // The program's data files (the resource archive, the sheet's interface file):
 // beside the program in the build tree, or in the share folder of its installation.
 #include <string>
+#include <vector>
 
 // The full path of the data file, or "" when it is not found. Looked up
 // in the folder of the running program (the build tree), then in the share
@@ -9,6 +10,10 @@
 // No install prefix is compiled in, so an installed tree can be moved and a
 // program run from the build never picks up an installed copy.
 std::string DataFilePath(const std::string& file);
+// Every path DataFilePath tries, in its order.
+std::vector<std::string> DataFileCandidates(const std::string& file);
+// One line saying that the file is missing and every path that was tried.
+std::string DataFileMissing(const std::string& file);
 
 // Looks in this folder first (tests point it at the build tree's resources);
 // "" removes it.

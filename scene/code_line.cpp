@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "geometry/frustum.h"
@@ -65,9 +65,19 @@ void ONELINE::Move(KORVELCODE* field) {
     const float pitch = 2 * SIZE;
     if (STEP > pitch) {
         const double steps = STEP / pitch;
-        const int n = steps < INT_MAX ? static_cast<int>(steps) : INT_MAX;
-        SHOWN = std::min(SHOWN + n, LENGTH);
-        STEP -= n * 2 * SIZE;
+        // More steps than a line has cells renew every cell: the rest would only draw glyphs
+        // no one sees. A frame takes at most that many (what is left of the fall is kept),
+        // so no size, speed or frame time can make a frame's work unbounded; up to it the
+        // draws are the same as step by step.
+        int n = ONELINE::MAXCELLS;
+        if (steps > ONELINE::MAXCELLS) {
+            SHOWN = LENGTH;
+            STEP = std::fmod(STEP, pitch);
+        } else {
+            n = static_cast<int>(steps);
+            SHOWN = std::min(SHOWN + n, LENGTH);
+            STEP -= n * 2 * SIZE;
+        }
         // n steps, each moving every cell one place toward the tail and drawing a new
         // head, done at once: old cell k ends at k + n, and the head of step s (1 to n)
         // at n - s. Heads pushed past the tail are still drawn, so the draws stay the same.

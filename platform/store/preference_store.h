@@ -1,21 +1,36 @@
 #pragma once
-// The per-module preference store: typed values in one hand-editable key file per module.
-// Every view of a process shares one store; views in other processes (one per monitor) share
-// the file, and synchronize merges what each of them wrote.
+// The preference store: typed values in one hand-editable key file per module, shared by every
+// view of a process and merged between processes (one per monitor). The concern is keeping what
+// a user set: reads never wait long nor read more than a small file, saves are atomic and go
+// through a symbolic link, and a file the store cannot use is kept aside, never lost. Built on
+// GLib's key files and POSIX files only; the folder's other files are its parts
+// (file_lock, regular_file, atomic_file, keep_aside, key_file_text).
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "platform/store/stored_value.h"
 
 class PreferenceStore {
 public:
+    // ReadOnly: reads the file as it is and changes nothing in its folder (no folder, lock
+    // file, kept copy or save is ever made), for runs that only look at the preferences.
+    enum class Access { ReadWrite, ReadOnly };
+
+    // A file larger than this is no preference file.
+    static constexpr size_t kMostBytes = 1 << 20;
+    // How long a lock held by another process may delay this one.
+    static constexpr double kLockWaitSeconds = 1.0;
+
     // The one store of the module for this whole process: the file named `name` in UserConfigDir()
     // (one store per file, should the folder change).
     static PreferenceStore& sharedStore(const std::string& name);
 
     // An independent store over the file at `path` (as another process would open it).
-    explicit PreferenceStore(std::string path);
+    explicit PreferenceStore(std::string path, Access access = Access::ReadWrite);
     PreferenceStore(const std::string& folder, const std::string& name);
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -26,6 +41,12 @@ public:
     bool getBool(const std::string& key) const;
     int32_t getInteger(const std::string& key) const;
     float getFloat(const std::string& key) const;
+    // The same, but nothing where the getters above give false, 0 or 0.0 for want of a value.
+    std::optional<bool> findBool(const std::string& key) const;
+    std::optional<int32_t> findInteger(const std::string& key) const;
+    std::optional<float> findFloat(const std::string& key) const;
+    // True when the store holds no value at all.
+    bool empty() const { return values_.empty(); }
 
     // Writes take effect in this store at once and reach the file at the next synchronize.
     // A key that a key file cannot hold (empty, '=', brackets, line breaks, outer blanks) is ignored.
@@ -34,27 +55,45 @@ public:
     void setInteger(int32_t value, const std::string& key);
     void setFloat(float value, const std::string& key);
 
-    // Under a lock on the file: reads what other processes saved, lays the values written here
-    // since the last call on top, saves the result atomically and keeps it as this store's
-    // contents. False when the file could not be read or saved; the unsaved values are then
-    // kept for the next call.
+    // Reads what other processes saved (under a shared lock), lays the values written here
+    // since the last call on top and, when there are any, saves the result atomically under
+    // an exclusive lock; keeps the result as this store's contents. A file that cannot be
+    // parsed, or is over kMostBytes, is kept aside as <file>.corrupt (numbered, never
+    // replacing an earlier one) and the store starts afresh; a FIFO, device or folder at the
+    // path is left alone and never saved over; a read-only file is not replaced. False when
+    // the file could not be read or saved (problem() says why, and stderr once); the unsaved
+    // values are then kept for the next call.
     bool synchronize();
 
-    const std::string& path() const { return path_; }
-
-    enum class Kind { String, Boolean, Integer, Float };
-    // One stored value: its kind and its text (a string's own text, otherwise as the file spells it).
-    struct Value {
-        Kind kind;
-        std::string text;
+    // Under the writers' lock, reads the file again and, when `wanted` holds for what it holds,
+    // keeps it aside as <file><suffix> (numbered as above) so that the store can start afresh.
+    // The store then holds only its unsaved writes.
+    struct KeptAside {
+        bool failed = false;  // wanted, but it could not be kept aside: the file must not be saved over
+        std::string path;     // where it went; "" when it was not wanted
     };
-    using Values = std::vector<std::pair<std::string, Value>>;
+    KeptAside keepAsideIf(const std::string& suffix, const std::function<bool(const StoredValues&)>& wanted);
+
+    const std::string& path() const { return path_; }
+    // Why the last synchronize failed, in one line; "" after a success.
+    const std::string& problem() const { return problem_; }
+
+    using Kind = StoredKind;
+    using Value = StoredValue;
+    using Values = StoredValues;
 
 private:
     const Value* find(const std::string& key, Kind kind) const;
     void set(const std::string& key, Value value);
+    double lockWait() const;
+    bool fail(const std::string& line);
+    void noteLockState(int state);
 
     std::string path_;
+    Access access_;
     Values values_;   // the file as last synchronized, plus the writes since
     Values unsaved_;  // the writes since the last synchronize, in their order
+    std::string problem_;
+    std::set<std::string> said_;  // each problem goes to stderr once per store
+    bool lockBusy_ = false;       // the last wait for the lock ran out: the next does not wait again
 };

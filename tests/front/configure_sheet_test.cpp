@@ -21,6 +21,7 @@
 #include "platform/egl/offscreen_surface.h"
 #include "platform/store/preference_store.h"
 #include "platform/gtk/sheet_controls.h"
+#include "tests/support/alert_capture.h"
 #include "tests/support/environment.h"
 #include "tests/support/stepped_clock.h"
 #include "tests/support/temp_folder.h"
@@ -348,6 +349,25 @@ TEST_F(ConfigureSheetTest, SavingTheRandomModeDrawsANewChoice) {
         EXPECT_EQ(view->glView->ssMain->CODE->IS2D, flat) << "seed " << seed;
         ASSERT_EQ(view->configureSheetWindow() != nullptr, true);
     }
+}
+
+TEST_F(ConfigureSheetTest, ASaveTheStoreRefusesRaisesAnAlertAndLeavesTheFile) {
+    auto view = Make(false, Defaults().settings);
+    ASSERT_NE(view->configureSheetWindow(), nullptr);
+    const std::string file = Store().path();
+    const std::string before = ReadWholeFile(file);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    Type(view->oGlyphSize, 33);
+    AlertCapture alerts;
+    testing::internal::CaptureStderr();
+    Press(*view, "_Save");
+    testing::internal::GetCapturedStderr();
+    chmod(file.c_str(), 0644);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].title, "The settings could not be saved");
+    EXPECT_NE(alerts.alerts[0].text.find("read-only"), std::string::npos) << alerts.alerts[0].text;
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_EQ(view->mySettings.GLYPHSIZE, 33) << "the settings still apply to this run";
 }
 
 TEST_F(ConfigureSheetTest, SaveAppliesTheMainDisplayRule) {

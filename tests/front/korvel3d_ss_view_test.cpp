@@ -78,14 +78,13 @@ TEST_F(ScreenSaverViewTest, PreviewReachesTheDriver) {
     EXPECT_TRUE(view->glView->ssMain->PREVIEW);
 }
 
-TEST_F(ScreenSaverViewTest, OverridesApplyAfterTheStoreAndAreNotWritten) {
+TEST_F(ScreenSaverViewTest, AHostsPreferenceSourceReplacesTheStoreAndWritesNothing) {
     OffscreenSurface window(320, 200);
     auto view = std::make_unique<Korvel3DSSView>();
-    view->setSettingsOverride([](bool&, SETTINGS& settings) { settings.TOT_NUM_LINES = 77; });
+    view->setPreferenceSource([](bool&, SETTINGS& settings) { settings.TOT_NUM_LINES = 77; });
     view->init(window, false);
     EXPECT_EQ(view->glView->ssMain->CODE->TOT_NUM_LINES, 77);
-    PreferenceStore store(config.path(), "zqKorvel3D");
-    EXPECT_EQ(store.getInteger("LineDensity"), 600);
+    EXPECT_EQ(ReadWholeFile(config / "zqKorvel3D"), "") << "the store is neither read nor written";
 }
 
 TEST_F(ScreenSaverViewTest, EveryTickAnimatesWhileTheRuleAllows) {

@@ -84,7 +84,7 @@ TEST_F(PreferencesTest, AnEmptyStoreGetsEveryDefaultAndTheRecordEqualsThem) {
     ExpectFileHoldsDefaults(path);
 }
 
-TEST_F(PreferencesTest, AnyMarkButExactly10ReplacesEveryValueWithItsDefault) {
+TEST_F(PreferencesTest, AnyMarkButExactly10KeepsTheFileAsideAndWritesEveryDefault) {
     const std::pair<const char*, std::function<void(PreferenceStore&)>> marks[] = {
         {"absent", [](PreferenceStore&) {}},
         {"later", [](PreferenceStore& s) { s.setString("2.0", "version"); }},
@@ -105,33 +105,81 @@ TEST_F(PreferencesTest, AnyMarkButExactly10ReplacesEveryValueWithItsDefault) {
             user.setFloat(0.5f, "Col1R");
             ASSERT_TRUE(user.synchronize());
         }
+        const std::string written = ReadWholeFile(file);
         PreferenceStore store(file);
         bool mainMonitorOnly = true;
         SETTINGS settings;
+        testing::internal::CaptureStderr();
         ReadPreferences(store, mainMonitorOnly, settings);
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(mainMonitorOnly);
         EXPECT_EQ(settings, StoredDefaults());
         ExpectFileHoldsDefaults(file);
+        // What it replaced is kept whole beside it, and one line names both files.
+        EXPECT_EQ(ReadWholeFile(file + ".old"), written);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(file + " "), std::string::npos) << said;
+        EXPECT_NE(said.find(file + ".old"), std::string::npos) << said;
     }
 }
 
-TEST_F(PreferencesTest, AStoreWithOnlyTheMarkIsReadAsZerosAndLeftAlone) {
-    {
+TEST_F(PreferencesTest, AnEarlierOldCopyIsNeverReplaced) {
+    const std::string first = "[Integers]\nGlyphSize=31\n", second = "[Integers]\nLineDensity=1234\n";
+    testing::internal::CaptureStderr();
+    for (const std::string& text : {first, second}) {
+        WriteWholeFile(path, text);
         PreferenceStore store(path);
-        store.setString("1.0", "version");
-        ASSERT_TRUE(store.synchronize());
+        bool mainMonitorOnly = false;
+        SETTINGS settings;
+        ReadPreferences(store, mainMonitorOnly, settings);
     }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadWholeFile(path + ".old"), first);
+    EXPECT_EQ(ReadWholeFile(path + ".old.1"), second);
+    EXPECT_NE(said.find(path + ".old.1"), std::string::npos) << said;
+    ExpectFileHoldsDefaults(path);
+}
+
+TEST_F(PreferencesTest, MissingOrUnreadableValuesReadAsTheirDefaultsAndNothingIsWritten) {
+    WriteWholeFile(path,
+                   "[Strings]\nversion=1.0\n"
+                   "[Integers]\nGlyphSize=40\nLineDensity=lots\n"
+                   "[Booleans]\nShowClock=maybe\n");
     const std::string before = ReadWholeFile(path);
     PreferenceStore store(path);
     bool mainMonitorOnly = true;
-    SETTINGS settings = StoredDefaults();
+    SETTINGS settings;
     ReadPreferences(store, mainMonitorOnly, settings);
 
     EXPECT_EQ(ReadWholeFile(path), before) << "nothing is written";
+    SETTINGS expected = StoredDefaults();
+    expected.GLYPHSIZE = 40;
     EXPECT_FALSE(mainMonitorOnly);
-    SETTINGS zeros;
-    zeros.GLYPHSIZE = 1;  // 0 would divide by zero: the one missing value raised to its bound
-    EXPECT_EQ(settings, zeros);
+    EXPECT_EQ(settings, expected);
+}
+
+TEST_F(PreferencesTest, ColourComponentsThatAreNotNumbersOrOutside0To1AreRefusedWithOneLineEach) {
+    const struct {
+        const char* stored;
+        float read;
+    } cases[] = {{"nan", 0.7f}, {"inf", 0.7f}, {"-inf", 0.7f}, {"1.5", 1.0f}, {"-0.25", 0.0f}, {"0.5", 0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string file = folder / (std::string("colour") + c.stored);
+        WriteWholeFile(file, std::string("[Strings]\nversion=1.0\n[Floats]\nCol1G=") + c.stored + "\n");
+        PreferenceStore store(file);
+        bool mainMonitorOnly = false;
+        SETTINGS settings;
+        testing::internal::CaptureStderr();
+        ReadPreferences(store, mainMonitorOnly, settings);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings.Col1.g, c.read);
+        const bool refused = std::string(c.stored) != "0.5";
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), refused ? 1 : 0) << said;
+        if (refused) {
+            EXPECT_NE(said.find("Col1G"), std::string::npos) << said;
+        }
+    }
 }
 
 struct ReadCase {

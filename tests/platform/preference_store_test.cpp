@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -194,37 +200,56 @@ TEST_F(StoreTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         for (int k = 0; k < kKeys; ++k) store.setString(Generation(0), keyName(k));
         ASSERT_TRUE(store.synchronize());
     }
+    // The child says through shared memory when it is inside a synchronize that saves; the kill
+    // comes while it is, and a temporary left behind shows it came between the temporary's
+    // creation and its rename: in the middle of writing the new file.
+    // shared[0]: inside a saving synchronize now; shared[1]: how many it has begun.
+    auto* shared = static_cast<volatile int*>(
+        mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
+    volatile int* inside = shared;
+    volatile int* begun = shared + 1;
     int lastSeen = 0;  // the most saves a child finished before its kill
-    int cutShort = 0;
-    for (int round = 0; round < 24; ++round) {
+    int insideSync = 0, midSave = 0, rounds = 0;
+    for (; rounds < 300 && midSave < 5; ++rounds) {
+        *inside = 0;
+        *begun = 0;
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             PreferenceStore store(path);
             for (int generation = 1;; ++generation) {
                 for (int k = 0; k < kKeys; ++k) store.setString(Generation(generation), keyName(k));
+                *inside = 1;
+                *begun = *begun + 1;
                 store.synchronize();
+                *inside = 0;
             }
         }
-        usleep(static_cast<useconds_t>(1000 + 5000 * (round % 8)));  // 1 to 36 ms: a few saves each
+        // Into the first, second or third save, 0 to 3 ms after it began.
+        while (*begun < 1 + rounds % 3) usleep(50);
+        usleep(static_cast<useconds_t>(200 * (rounds % 16)));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        if (!Temporaries().empty()) ++cutShort;
+        if (*inside) ++insideSync;
+        if (!Temporaries().empty()) ++midSave;
 
         PreferenceStore reader(path);
-        ASSERT_FALSE(Exists("zqKorvel3D.corrupt")) << "round " << round;
+        ASSERT_FALSE(Exists("zqKorvel3D.corrupt")) << "round " << rounds;
         const std::optional<std::string> first = reader.getString(keyName(0));
-        ASSERT_TRUE(first.has_value()) << "round " << round;
-        for (int k = 1; k < kKeys; ++k) ASSERT_EQ(reader.getString(keyName(k)), first) << "round " << round;
+        ASSERT_TRUE(first.has_value()) << "round " << rounds;
+        for (int k = 1; k < kKeys; ++k) ASSERT_EQ(reader.getString(keyName(k)), first) << "round " << rounds;
         lastSeen = std::max(lastSeen, std::stoi(first->substr(2000)));
+        // Leftover temporaries go with the next save; this round's evidence is counted above.
+        reader.setBool(true, "Round");
+        ASSERT_TRUE(reader.synchronize());
     }
+    munmap(const_cast<int*>(shared), 2 * sizeof(int));
     EXPECT_GT(lastSeen, 0) << "the children never completed a save";
-    RecordProperty("kills_that_cut_a_save_short", cutShort);
-
-    // Temporaries of killed saves go with the next save.
-    PreferenceStore store(path);
-    store.setBool(true, "After");
-    ASSERT_TRUE(store.synchronize());
+    EXPECT_GT(insideSync, 0) << "no kill landed inside a synchronize";
+    EXPECT_GT(midSave, 0) << "no kill landed while a new file was being written, in " << rounds << " rounds";
+    RecordProperty("kills_inside_a_synchronize", insideSync);
+    RecordProperty("kills_in_the_middle_of_a_save", midSave);
     EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
@@ -258,6 +283,165 @@ TEST_F(StoreTest, AFileThatCannotBeReadIsNotSavedOverAndTheWritesWait) {
     ASSERT_EQ(rmdir(path.c_str()), 0);
     ASSERT_TRUE(store.synchronize());
     EXPECT_EQ(PreferenceStore(path).getInteger("Kept"), 4);
+}
+
+// What a store made in a child costs: the child is stopped after `seconds`; its peak memory
+// above what the parent had when it forked.
+struct ChildCost {
+    bool finished;
+    long extraKiB;
+};
+ChildCost OpenStoreInAChild(const std::string& path, unsigned seconds) {
+    rusage self {};
+    getrusage(RUSAGE_SELF, &self);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(seconds);
+        freopen("/dev/null", "w", stderr);
+        PreferenceStore store(path);
+        _exit(store.empty() ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss - self.ru_maxrss};
+}
+
+TEST_F(StoreTest, OnlyASmallRegularFileIsReadAndWhatIsThereInsteadIsNeverLost) {
+    const std::string big(10 << 20, 'x');
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool keptAsCorrupt;  // a regular file is moved aside; what is not one stays and is not saved over
+    } cases[] = {
+        {"named pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false},
+        {"link to /dev/zero", [](const std::string& at) { ASSERT_EQ(symlink("/dev/zero", at.c_str()), 0); }, false},
+        {"folder", [](const std::string& at) { ASSERT_EQ(mkdir(at.c_str(), 0700), 0); }, false},
+        {"10 MB file", [&big](const std::string& at) { WriteWholeFile(at, big); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder place;
+        const std::string file = place / "zqKorvel3D";
+        c.make(file);
+        struct stat before {};
+        ASSERT_EQ(lstat(file.c_str(), &before), 0);
+
+        // At once and in little memory, or not at all: a blocked open or an endless read ends by the alarm.
+        const ChildCost cost = OpenStoreInAChild(file, 2);
+        ASSERT_TRUE(cost.finished) << "the store hung or read something";
+        EXPECT_LT(cost.extraKiB, 8 * 1024) << "the store read what it should have refused";
+
+        if (c.keptAsCorrupt) std::filesystem::rename(place / "zqKorvel3D.corrupt", file);  // the child moved it
+        testing::internal::CaptureStderr();
+        PreferenceStore store(file);
+        store.setInteger(5, "After");
+        const bool saved = store.synchronize();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CountOf(said, "\n"), 1u) << said;
+        EXPECT_NE(said.find(file), std::string::npos) << said;
+        EXPECT_EQ(store.getInteger("After"), 5) << "the run goes on with the values it has";
+        if (c.keptAsCorrupt) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(std::filesystem::file_size(place / "zqKorvel3D.corrupt"), big.size());
+            EXPECT_EQ(PreferenceStore(file).getInteger("After"), 5);
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_NE(store.problem(), "");
+            struct stat after {};
+            ASSERT_EQ(lstat(file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode) << "left as it was";
+            EXPECT_FALSE(std::filesystem::exists(place / "zqKorvel3D.corrupt"));
+        }
+    }
+}
+
+TEST_F(StoreTest, ALinkedFileIsWrittenThroughAndTheLinkStays) {
+    TempFolder dotfiles;
+    const std::string target = dotfiles / "zqKorvel3D";
+    WriteWholeFile(target, "[Integers]\nGlyphSize=31\n");
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    PreferenceStore store(path);
+    EXPECT_EQ(store.getInteger("GlyphSize"), 31);
+    store.setInteger(44, "GlyphSize");
+    ASSERT_TRUE(store.synchronize());
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path), target);
+    EXPECT_EQ(PreferenceStore(target).getInteger("GlyphSize"), 44);
+    EXPECT_TRUE(Temporaries().empty());
+
+    // A link whose file cannot be parsed: the link stays, the bytes are copied aside.
+    WriteWholeFile(target, "not [a key file\n");
+    testing::internal::CaptureStderr();
+    PreferenceStore again(path);
+    again.setInteger(45, "GlyphSize");
+    ASSERT_TRUE(again.synchronize());
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadWholeFile(path + ".corrupt"), "not [a key file\n");
+    EXPECT_EQ(PreferenceStore(target).getInteger("GlyphSize"), 45);
+}
+
+TEST_F(StoreTest, AReadOnlyFileIsNotReplacedAndTheStoreSaysSo) {
+    const std::string text = "[Integers]\nGlyphSize=31\n";
+    WriteWholeFile(path, text);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    PreferenceStore store(path);
+    store.setInteger(44, "GlyphSize");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.synchronize());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(said, "\n"), 1u) << said;
+    EXPECT_NE(said.find("read-only"), std::string::npos) << said;
+    EXPECT_EQ(store.problem() + "\n", said.substr(std::string("korvel3d: ").size()));
+    EXPECT_EQ(ReadWholeFile(path), text);
+    EXPECT_EQ(store.getInteger("GlyphSize"), 44) << "the setting still applies to this run";
+}
+
+TEST_F(StoreTest, EveryCorruptFileKeptAsideHasANameOfItsOwn) {
+    const std::string first = "first \x01 garbage\n", second = "second [[[ garbage\n";
+    testing::internal::CaptureStderr();
+    WriteWholeFile(path, first);
+    { PreferenceStore store(path); }
+    WriteWholeFile(path, second);
+    { PreferenceStore store(path); }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadWholeFile(path + ".corrupt"), first);
+    EXPECT_EQ(ReadWholeFile(path + ".corrupt.1"), second);
+    EXPECT_NE(said.find(path + ".corrupt.1"), std::string::npos) << said;
+}
+
+TEST_F(StoreTest, ReadersShareTheLockAndAHeldLockDelaysAStoreOnlyBriefly) {
+    WriteWholeFile(path, "[Integers]\nGlyphSize=31\n");
+    { PreferenceStore made(path); }  // the lock file now exists
+    const int other = open((path + ".lock").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+
+    // Another reader: no wait, nothing said.
+    ASSERT_EQ(flock(other, LOCK_SH), 0);
+    testing::internal::CaptureStderr();
+    PreferenceStore reader(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(reader.getInteger("GlyphSize"), 31);
+
+    // A writer that never lets go: the store gives up after about a second, says so once,
+    // and runs on what the file holds; a save then fails at once instead of waiting again.
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    PreferenceStore store(path);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    store.setInteger(44, "GlyphSize");
+    EXPECT_FALSE(store.synchronize());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_GE(waited, 0.9);
+    EXPECT_LT(waited, 3.0) << "a held lock must not stall start-up";
+    EXPECT_EQ(CountOf(said, path + ".lock"), 2u) << said;  // the wait, then the save it stopped
+    EXPECT_EQ(store.getInteger("GlyphSize"), 44);
+
+    close(other);
+    EXPECT_TRUE(store.synchronize());
+    EXPECT_EQ(PreferenceStore(path).getInteger("GlyphSize"), 44);
 }
 
 }  // namespace

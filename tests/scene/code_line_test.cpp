@@ -181,26 +181,39 @@ TEST_F(CodeLineTest, CellStepsKeepShownCellsFixedInSpace) {
     EXPECT_EQ(line.GLYPHS[1][0], r[0] % 16);
 }
 
-TEST_F(CodeLineTest, ManyStepsInOneFrameKeepOnlyTheNewestHeadsAndEveryDraw) {
-    field.CAMERA.CAMROTATION = true;
-    field.FRAMETIME = 1.0;
-    ONELINE line = KnownLine(12, 12);
-    line.SPEED = 15.05f;  // 50 pitches of 0.3 in one frame
-    line.POS.y = 100;
-    const int n = 50;
-    const auto r = Draws(77, 4 * n + 1);
-    srand(77);
-    line.Move(&field);
-    EXPECT_EQ(line.SHOWN, 12);
-    // Cell k holds the head of step n - k: the twelve newest, the others pushed out.
-    for (int k = 0; k < 12; ++k) {
-        const int first = 4 * (n - 1 - k);
-        EXPECT_EQ(line.GLYPHS[k][0], r[first] % 16) << k;
-        EXPECT_EQ(line.GLYPHS[k][1], r[first + 1] % 8) << k;
-        EXPECT_EQ(line.CHANGING[k], r[first + 2] % 5 == 2) << k;
-        EXPECT_EQ(line.MIRRORED[k], r[first + 3] & 1) << k;
+TEST_F(CodeLineTest, ManyStepsInOneFrameKeepTheNewestHeadsAndAtMostALinesWorthOfDraws) {
+    // Up to MAXCELLS steps a frame takes every step's four draws; past it, MAXCELLS steps'
+    // worth, whatever the fall (here up to a fall speed and glyph size at their stored bounds
+    // over the longest frame the view draws).
+    const struct {
+        float speed;
+        double frame;
+        int steps;  // taken
+    } cases[] = {{11.75f, 1.0, 39}, {15.05f, 1.0, 40}, {1004.9f, 10.0, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        field.CAMERA.CAMROTATION = true;
+        field.FRAMETIME = c.frame;
+        ONELINE line = KnownLine(12, 12);
+        line.SPEED = c.speed;
+        line.POS.y = 100000;
+        const int n = c.steps;
+        const auto r = Draws(77, 4 * n + 1);
+        srand(77);
+        line.Move(&field);
+        EXPECT_EQ(line.SHOWN, 12);
+        EXPECT_GE(line.STEP, 0.0f);
+        EXPECT_LE(line.STEP, 2 * line.SIZE);
+        // Cell k holds the head of step n - k: the twelve newest, the others pushed out.
+        for (int k = 0; k < 12; ++k) {
+            const int first = 4 * (n - 1 - k);
+            EXPECT_EQ(line.GLYPHS[k][0], r[first] % 16) << k;
+            EXPECT_EQ(line.GLYPHS[k][1], r[first + 1] % 8) << k;
+            EXPECT_EQ(line.CHANGING[k], r[first + 2] % 5 == 2) << k;
+            EXPECT_EQ(line.MIRRORED[k], r[first + 3] & 1) << k;
+        }
+        EXPECT_EQ(rand(), r[4 * n]);  // four draws for every step taken, kept or not
     }
-    EXPECT_EQ(rand(), r[4 * n]);  // four draws for every step, kept or not
 }
 
 TEST_F(CodeLineTest, NoStepUntilStrictlyPastOnePitchAndAFullLineDropsItsTop) {

@@ -1,0 +1,328 @@
+// The korvel3d program and the key file a user has: what each host mode reads, what it
+// refuses and what it leaves alone, run as a user or XScreenSaver runs it.
+// gtest before Xlib: Xlib's macros (None, Bool) break gtest's headers.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/environment.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/xvfb_server.h"
+
+namespace {
+
+const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
+
+// The share of a PNG's pixels that differ from black, the default background; -1 when it cannot be read.
+double LitShare(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+    size_t lit = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+    return static_cast<double>(lit) / (image.width * image.height);
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ProgramRun {
+    int status;
+    std::string errors;
+};
+
+// Headless: no display at all. A frame a second; frame 6 is six seconds in, when the field has filled in.
+ProgramRun Render(const std::string& config, const std::string& out, std::vector<std::string> extra = {},
+           const std::string& program = kProgram) {
+    std::vector<std::string> arguments = {"--render", out, "--frames", "6", "--size", "160x120", "--fps", "1",
+                                          "--seed", "5"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    ChildProcess child;
+    if (!child.start(program, arguments,
+                     {{"DISPLAY", "-"}, {"KORVEL3D_CONFIG_DIR", config}, {"XSCREENSAVER_WINDOW", "-"}}))
+        return {-3, ""};
+    const int status = child.wait(30);
+    return {status, child.errorOutput()};
+}
+
+TEST(StoredPreferencesRenderTest, RenderReadsTheKeyFileAndNeverWritesIntoTheConfigFolder) {
+    const std::string versionless = "[Integers]\nGlyphSize=31\nLineDensity=1234\n";
+    const struct {
+        const char* what;
+        const char* file;  // null: no key file at all
+        size_t lines;      // on stderr before the progress lines
+    } cases[] = {
+        {"no key file: none is made", nullptr, 0},
+        // Absent keys read as their defaults: this one draws lines in the default colours.
+        {"only the mark and a glyph size", "[Strings]\nversion=1.0\n[Integers]\nGlyphSize=40\n", 0},
+        // Without the mark the defaults are used; the file is neither kept aside nor reset by a render.
+        {"no mark", versionless.c_str(), 0},
+        {"unparsable", "[[[ not a key file\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder config, out;
+        if (c.file) WriteWholeFile(config / "zqKorvel3D", c.file);
+        const std::vector<std::string> before = Entries(config.path());
+        const ProgramRun run = Render(config.path(), out / "frames");
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_GT(LitShare(out / "frames/frame-00006.png"), 0.02) << "a blank frame";
+        EXPECT_EQ(Entries(config.path()), before);
+        if (c.file) {
+            EXPECT_EQ(ReadWholeFile(config / "zqKorvel3D"), c.file);
+        }
+        size_t said = 0;
+        for (const std::string& line : Lines(run.errors)) said += line.find("preferences") != std::string::npos;
+        EXPECT_EQ(said, c.lines) << run.errors;
+    }
+}
+
+TEST(StoredPreferencesRenderTest, WhatIsNoSmallFileIsLeftAloneAndTheRunGoesOn) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"named pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [](const std::string& at) { ASSERT_EQ(symlink("/dev/zero", at.c_str()), 0); }},
+        {"folder", [](const std::string& at) { ASSERT_EQ(mkdir(at.c_str(), 0700), 0); }},
+        {"10 MB file", [](const std::string& at) { WriteWholeFile(at, std::string(10 << 20, '#')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder config, out;
+        const std::string file = config / "zqKorvel3D";
+        c.make(file);
+        struct stat before {};
+        ASSERT_EQ(lstat(file.c_str(), &before), 0);
+        // A FIFO once blocked open() for good; the wait's limit only catches that.
+        const ProgramRun run = Render(config.path(), out / "frames", {"--frames", "2"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::vector<std::string> lines = Lines(run.errors);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(file), std::string::npos) << run.errors;
+        EXPECT_EQ(lines[1].find("preferences"), std::string::npos) << "said once:\n" << run.errors;
+        struct stat after {};
+        ASSERT_EQ(lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(Entries(config.path()), std::vector<std::string>{"zqKorvel3D"});
+    }
+}
+
+TEST(StoredPreferencesRenderTest, AHeldLockDelaysTheStartBrieflyAndIsNamed) {
+    TempFolder config, out;
+    WriteWholeFile(config / "zqKorvel3D", "[Strings]\nversion=1.0\n[Integers]\nGlyphSize=40\n");
+    const int lock = open((config / "zqKorvel3D.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);  // a writer that hangs while saving
+    const ProgramRun run = Render(config.path(), out / "frames", {"--frames", "2"});
+    close(lock);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> lines = Lines(run.errors);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(config / "zqKorvel3D.lock"), std::string::npos) << run.errors;
+}
+
+TEST(StoredPreferencesRenderTest, TheSlowestFrameRateAcceptedStillDrawsEveryFrame) {
+    TempFolder config, out;
+    const ProgramRun run = Render(config.path(), out / "frames", {"--fps", "0.1", "--frames", "2"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    // Two frames of 10 s each: neither is skipped as a pause.
+    EXPECT_GT(LitShare(out / "frames/frame-00001.png"), 0.01);
+    EXPECT_GT(LitShare(out / "frames/frame-00002.png"), 0.01);
+}
+
+TEST(StoredPreferencesRenderTest, WithoutTheResourceArchiveRenderSaysWhereItLookedAndExitsOne) {
+    // A copy of the program in a folder of its own: neither its folder nor ../share has the archive.
+    TempFolder place, config, out;
+    const std::string program = place / "korvel3d";
+    std::filesystem::copy_file(kProgram, program);
+    const ProgramRun run = Render(config.path(), out / "frames", {}, program);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    const std::vector<std::string> lines = Lines(run.errors);
+    ASSERT_EQ(lines.size(), 1u) << run.errors;
+    EXPECT_NE(lines[0].find("quimble.drovanets"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(place / "quimble.drovanets"), std::string::npos) << lines[0];
+    EXPECT_FALSE(std::filesystem::exists(out / "frames")) << "no frames without the glyphs";
+}
+
+bool WaitUntil(double seconds, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// Pixels of a window by colour: pure red background, black background, green glyphs.
+struct Shares {
+    int red = 0, black = 0, green = 0, total = 0;
+};
+Shares CountShares(Display* dpy, Window window) {
+    Shares shares;
+    // A window being mapped or resized would fail XGetImage: read only a viewable one, and
+    // let an error in between come back as no image rather than end the test.
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(dpy, window, &attributes) || attributes.map_state != IsViewable) return shares;
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XImage* image = XGetImage(dpy, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    if (!image) return shares;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            shares.red += r > 200 && g < 60 && b < 60;
+            shares.black += r < 20 && g < 20 && b < 20;
+            shares.green += g > 60 && g > r + 30;
+            ++shares.total;
+        }
+    XDestroyImage(image);
+    return shares;
+}
+
+class StoredPreferencesOnDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start(640, 480)) << server.error();
+        dpy = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(dpy, nullptr);
+    }
+    void TearDown() override {
+        if (dpy) XCloseDisplay(dpy);
+    }
+    std::vector<std::pair<std::string, std::string>> env() const {
+        return {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}};
+    }
+    std::string IdOf(Window window) const {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", window);
+        return id;
+    }
+
+    XvfbServer server;
+    TempFolder config;
+    Display* dpy = nullptr;
+};
+
+// XScreenSaver leaves out an option whose value is its settings file's default, so under it
+// the key file must not fill the gap: the hack draws the default background, not the stored one.
+TEST_F(StoredPreferencesOnDisplayTest, TheHackTakesItsDefaultsFromTheSettingsNotTheKeyFile) {
+    const std::string stored = "[Strings]\nversion=1.0\n[Floats]\nBGColR=1\nBGColG=0\nBGColB=0\n";
+    WriteWholeFile(config / "zqKorvel3D", stored);
+    const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, 0);
+    XMapWindow(dpy, window);
+    XSync(dpy, False);
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool red;
+    } cases[] = {
+        {"--window-id", {"--window-id", IdOf(window)}, env(), false},
+        {"-root with XSCREENSAVER_WINDOW",
+         {"-root"},
+         {env()[0], env()[1], {"XSCREENSAVER_WINDOW", IdOf(window)}},
+         false},
+        // The same file in a standalone mode: it is the source there.
+        {"--window", {"--window", "320x240"}, env(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildProcess program;
+        ASSERT_TRUE(program.start(kProgram, c.arguments, c.env));
+        Window drawn = window;
+        if (c.red) {
+            ASSERT_TRUE(WaitUntil(10, [&] {
+                Window root = 0, parent = 0, *children = nullptr;
+                unsigned count = 0;
+                XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count);
+                for (unsigned i = 0; i < count; ++i) {
+                    char* name = nullptr;
+                    if (XFetchName(dpy, children[i], &name) && name) {
+                        if (std::string(name) == "Korvel 3D") drawn = children[i];
+                        XFree(name);
+                    }
+                }
+                if (children) XFree(children);
+                return drawn != window;
+            })) << program.errorOutput();
+        }
+        Shares shares;
+        ASSERT_TRUE(WaitUntil(15, [&] {
+            shares = CountShares(dpy, drawn);
+            return shares.green > 200;
+        })) << program.errorOutput();
+        if (c.red) {
+            EXPECT_GT(shares.red, shares.total / 2);
+        } else {
+            EXPECT_GT(shares.black, shares.total / 2);
+            EXPECT_EQ(shares.red, 0);
+        }
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
+        EXPECT_EQ(ReadWholeFile(config / "zqKorvel3D"), stored);
+        XClearWindow(dpy, window);
+        XSync(dpy, False);
+    }
+}
+
+TEST_F(StoredPreferencesOnDisplayTest, WithoutTheResourceArchiveAWindowSaysSoOnceAndRuns) {
+    TempFolder place;
+    const std::string program = place / "korvel3d";
+    std::filesystem::copy_file(kProgram, program);
+    ChildProcess child;
+    ASSERT_TRUE(child.start(program, {"--window", "320x240"}, env()));
+    // It keeps drawing frames (blocks for glyphs) until it is ended.
+    ASSERT_TRUE(WaitUntil(15, [&] { return child.errorOutput().find("quimble.drovanets") != std::string::npos; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(child.running());
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait(5), 0) << child.errorOutput();
+    std::vector<std::string> said;
+    for (const std::string& line : Lines(child.errorOutput()))
+        if (line.find("quimble.drovanets") != std::string::npos) said.push_back(line);
+    ASSERT_EQ(said.size(), 1u) << child.errorOutput();
+    EXPECT_NE(said[0].find(place / "quimble.drovanets"), std::string::npos) << said[0];
+}
+
+TEST_F(StoredPreferencesOnDisplayTest, AnInputOnlyWindowIsRefusedWithOneLine) {
+    XSetWindowAttributes attributes{};
+    const Window window = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, InputOnly,
+                                        CopyFromParent, 0, &attributes);
+    XMapWindow(dpy, window);
+    XSync(dpy, False);
+    ChildProcess program;
+    ASSERT_TRUE(program.start(kProgram, {"--window-id", IdOf(window)}, env()));
+    EXPECT_EQ(program.wait(10), 1);
+    const std::vector<std::string> lines = Lines(program.errorOutput());
+    ASSERT_EQ(lines.size(), 1u) << program.errorOutput();
+    EXPECT_NE(lines[0].find(IdOf(window)), std::string::npos) << lines[0];
+}
+
+}  // namespace
