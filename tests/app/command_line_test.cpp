@@ -285,6 +285,8 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
     const std::map<std::string, std::vector<std::string>> samples = {
         {"window", {"--window"}},
         {"window-id", {"--window-id", "0x400001"}},
+        {"background", {"--background"}},
+        {"backend", {"--backend", "wayland"}},
         {"root", {"-root"}},
         {"preview", {"--preview"}},
         {"render", {"--render", "d", "--frames", "1"}},
