@@ -4,15 +4,10 @@
 #include <string>
 
 #include "front/default_settings.h"
-#include "front/configure_sheet.h"
 #include "front/preference_table.h"
 #include "front/preferences.h"
-#include "platform/launcher.h"
 #include "platform/log.h"
 #include "platform/gtk/sheet_controls.h"
-
-// The product's web page: a host name of our own; the path is the page's.
-inline constexpr char kWebsiteAddress[] = "https://korvel3d.example.org/mac/korvel/";
 
 namespace {
 
@@ -78,14 +73,13 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
             {"oHighlightColour", &oHighlightColour}, {"oLineDensity", &oLineDensity},
             {"oMainMonitorOnly", &oMainMonitorOnly}, {"oRandomMove", &oRandomMove},
             {"oShadedLines", &oShadedLines},         {"oShowClock", &oShowClock},
-            {"oSideMove", &oSideMove},
+            {"oSideMove", &oSideMove},               {"oPreview", &oPreview},
         };
         owner.actions = {
             {"configureSheet_save", [this](void* sender) { configureSheet_save(sender); }},
             {"configureSheet_cancel", [this](void* sender) { configureSheet_cancel(sender); }},
             {"configureSheet_update", [this](void* sender) { configureSheet_update(sender); }},
             {"configureSheet_defaults", [this](void* sender) { configureSheet_defaults(sender); }},
-            {"configureSheet_openwebsite", [this](void* sender) { configureSheet_openwebsite(sender); }},
         };
         std::string error;
         interfaceFile_ = InterfaceFile::load("Korvel3DSS", owner, &error);
@@ -137,12 +131,6 @@ void ConfigureSheet::configureSheet_defaults(void*) {
 
 void ConfigureSheet::configureSheet_cancel(void*) {
     if (configureSheet) configureSheet->end(SheetWindow::Response::Cancel);
-}
-
-void ConfigureSheet::configureSheet_openwebsite(void*) {
-    // The desktop's opener, started directly (no shell); the sheet stays open.
-    std::string error;
-    if (!OpenAddress(kWebsiteAddress, &error)) Log("the web page cannot be opened: %s", error.c_str());
 }
 
 void ConfigureSheet::configureSheet_save(void*) {

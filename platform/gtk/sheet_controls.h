@@ -81,6 +81,23 @@ public:
     Color color() const;
 };
 
+// The pane the live preview draws into: a drawing area with a native window of its own,
+// whose id the window system adopts as it adopts XScreenSaver's window.
+class PreviewPane : public Control {
+public:
+    explicit PreviewPane(_GtkWidget* widget);
+    // Gives the pane's window this X visual (before nativeWindow), as OpenGL needs it;
+    // false when the screen has no such visual.
+    bool useVisual(unsigned long visualId);
+    // Realizes the pane (and its window) and returns its X window id; 0 when the
+    // display is not X11 or the pane cannot have a window of its own.
+    unsigned long nativeWindow();
+    // Device pixels per GTK unit (GDK_SCALE).
+    int scaleFactor() const;
+    // The size the pane asks for, in GTK units.
+    void setMinimumSize(int width, int height);
+};
+
 // The sheet's window. Ending the sheet hides it (it is kept for the next
 // opening) and tells the host.
 class SheetWindow {
@@ -117,7 +134,8 @@ private:
 class InterfaceFile {
 public:
     // Where a control is to be stored: the owner's member of the control's kind.
-    using Outlet = std::variant<SheetWindow**, CheckBox**, IntegerField**, PopUpButton**, ColorWell**>;
+    using Outlet =
+        std::variant<SheetWindow**, CheckBox**, IntegerField**, PopUpButton**, ColorWell**, PreviewPane**>;
     using Action = std::function<void(void* sender)>;
     struct Owner {
         std::vector<std::pair<std::string, Outlet>> outlets;  // object id -> member

@@ -73,6 +73,10 @@ std::vector<Monitor> ReadMonitors(Display* dpy);
 // Whether the server has RandR 1.5's monitor list.
 bool HasMonitorList(Display* dpy);
 
+// Device pixels per unit the desktop asks for: the larger of GDK_SCALE (a whole
+// number) and Xft.dpi / 96; 1 when neither is set.
+double DesktopScale(Display* dpy);
+
 // The capability survey's own look at the displays, on its own connection.
 struct ActiveDisplay {
     DisplayID id = 0;
@@ -166,6 +170,8 @@ public:
     std::unique_ptr<SaverWindow> createBackground(const Monitor& monitor, const PixelFormat& format,
                                                   std::string* error) override;
     std::unique_ptr<SaverWindow> adoptWindow(unsigned long id, std::string* error) override;
+    double desktopScale() const override { return DesktopScale(dpy_); }
+    unsigned long visualFor(const PixelFormat& format) override;
     void waitForEvents(double seconds) override;
     void dispatchEvents() override;
 
