@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <memory>
@@ -59,6 +60,9 @@ gboolean Quit(gpointer data) {
 }  // namespace
 
 int RunConfigure(const CommandLine& line) {
+    // The preview shows the stored settings: the command line's overrides are left out,
+    // since a save would write them into the store.
+    (void)line;
     // One WM_CLASS for the sheet and the saver's own windows, so a desktop groups them.
     // GTK's start-up replaces a class set beforehand by its own guess (the name with a
     // capital), so the class goes in as GTK's own option.
@@ -97,10 +101,8 @@ int RunConfigure(const CommandLine& line) {
         // GTK scales the pane by GDK_SCALE itself; a larger font resolution (Xft.dpi)
         // alone grows the text, and the pane grows with it.
         const double textScale = system->desktopScale() / pane.scaleFactor();
-        const int width = line.width > 0 ? line.width : kPreviewWidth;
-        const int height = line.height > 0 ? line.height : kPreviewHeight;
-        pane.setMinimumSize(static_cast<int>(std::lround(width * std::max(1.0, textScale))),
-                            static_cast<int>(std::lround(height * std::max(1.0, textScale))));
+        pane.setMinimumSize(static_cast<int>(std::lround(kPreviewWidth * std::max(1.0, textScale))),
+                            static_cast<int>(std::lround(kPreviewHeight * std::max(1.0, textScale))));
 
         // The saver draws into the pane's own X window, as into XScreenSaver's, at its
         // size in device pixels, and follows it when the sheet is resized.
@@ -114,8 +116,7 @@ int RunConfigure(const CommandLine& line) {
                 paneWindow ? error.c_str() : "its pane has no X window");
             return 1;
         }
-        // The preview pane's view: no overlay, and none of the command line's
-        // overrides, since a save would write them into the store.
+        // The preview pane's view: no overlay.
         view->init(*window, true);
         Korvel3DSSView* saver = view.get();
         window->setResizeHandler(
