@@ -226,6 +226,20 @@ TEST_F(ConfigureHostTest, ThePreviewDrawsInsideTheSheetWhichIsTheOnlyWindow) {
     ASSERT_EQ(code.size(), 4u);
     for (int quarter = 0; quarter < 4; ++quarter) EXPECT_GT(code[quarter], 50) << "quarter " << quarter;
     EXPECT_EQ(ShownTopLevels(), 1) << "no preview window of its own beside the sheet";
+
+    // A larger sheet gives a larger pane, and the saver follows it to its new corners.
+    Xdotool({"windowsize", "--sync", std::to_string(sheet), "1800", "1000"});
+    XWindowAttributes grown{};
+    for (int i = 0; i < 100 && XGetWindowAttributes(Connection(), pane, &grown) && grown.width <= a.width; ++i)
+        g_usleep(50 * 1000);
+    EXPECT_GT(grown.width, a.width + 400);
+    EXPECT_GT(grown.height, a.height + 300);
+    for (int i = 0; i < 100; ++i, g_usleep(50 * 1000)) {
+        code = CodeInQuarters(pane);
+        if (code.size() == 4 && *std::min_element(code.begin(), code.end()) > 50) break;
+    }
+    ASSERT_EQ(code.size(), 4u);
+    for (int quarter = 0; quarter < 4; ++quarter) EXPECT_GT(code[quarter], 50) << "grown, quarter " << quarter;
 }
 
 TEST_F(ConfigureHostTest, UnderGdkScaleThePreviewDrawsAtItsSizeInDevicePixels) {
