@@ -86,6 +86,30 @@ protected:
         EXPECT_TRUE(WritePNG(name, gl.width(), gl.height(), pixels, &error)) << error;
     }
 
+    // Pixels, on average, between dark (below `dark`) and bright (above `bright`) where a
+    // row of the box crosses from one to the other in columns x0 to x1, by one channel
+    // (0 red, 1 green, 2 blue): how wide the edges of letters are. 99 when none cross.
+    double EdgeWidth(const Box& box, int x0, int x1, int channel, int dark, int bright) {
+        int edges = 0, between = 0;
+        for (int y = box.top; y <= box.bottom; ++y) {
+            int run = 0;
+            int from = 0;  // -1 dark, +1 bright, 0 none yet
+            for (int x = x0; x <= x1; ++x) {
+                const RGBA p = pixel(x, y);
+                const int v = channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+                const int level = v < dark ? -1 : v > bright ? 1 : 0;
+                if (level == 0) {
+                    ++run;
+                    continue;
+                }
+                if (from != 0 && level != from) ++edges, between += run;
+                from = level;
+                run = 0;
+            }
+        }
+        return edges ? static_cast<double>(between) / edges : 99;
+    }
+
     // The pixels of a column band, for comparing glyphs.
     std::vector<uint8_t> Band(int x0, int width) {
         std::vector<uint8_t> band;
@@ -176,25 +200,9 @@ TEST_F(OverlayFrameTest, BannersAt4KAreThreeTimesTheirHeightAt720pAndAsSharp) {
         Measure m;
         const int bannerWidth = static_cast<int>(256 * std::min(width / 1024.0, height / 768.0));
         m.banner = Lit(0, bannerWidth - 1);
-        // The title's middle: the fading rules at either side are soft by design.
-        const int x0 = bannerWidth * 3 / 10, x1 = bannerWidth * 7 / 10;
-        int edges = 0, between = 0;
-        for (int y = m.banner.top; y <= m.banner.bottom; ++y) {
-            int run = 0;
-            int from = 0;  // -1 dark, +1 bright, 0 none yet
-            for (int x = x0; x <= x1; ++x) {
-                const int r = pixel(x, y).r;  // the glow is green: red is the letters alone
-                const int level = r < 51 ? -1 : r > 204 ? 1 : 0;
-                if (level == 0) {
-                    ++run;
-                    continue;
-                }
-                if (from != 0 && level != from) ++edges, between += run;
-                from = level;
-                run = 0;
-            }
-        }
-        m.edgeWidth = edges ? static_cast<double>(between) / edges : 99;
+        // The title's middle: the fading rules at either side are soft by design. The glow
+        // is green: red is the letters alone.
+        m.edgeWidth = EdgeWidth(m.banner, bannerWidth * 3 / 10, bannerWidth * 7 / 10, 0, 51, 204);
         return m;
     };
     const Measure hd = measure(1280, 720);
@@ -208,6 +216,19 @@ TEST_F(OverlayFrameTest, BannersAt4KAreThreeTimesTheirHeightAt720pAndAsSharp) {
     EXPECT_NEAR(2159 - uhd.banner.bottom, 3 * (719 - hd.banner.bottom), 3) << "its margin above the bottom edge grows too";
     EXPECT_LT(uhd.edgeWidth, 1.5);
     EXPECT_LT(hd.edgeWidth, 1.5);
+}
+
+// The clock at 4K from its own picture of 256-pixel digit cells: its digits are some 190
+// pixels tall, and their strokes' edges stay under a pixel wide (the atlas's 32-pixel
+// cells, stretched, spread each over about six).
+TEST_F(OverlayFrameTest, ClockDigitsAreSharpAt4K) {
+    Render(3840, 2160, Layer::Clock);
+    const Box clock = Lit();
+    ASSERT_FALSE(clock.empty());
+    EXPECT_GT(clock.height(), 150);
+    // The ink at full strength is 0.75 of the highlight's green; its glow stays under half.
+    const int ink = static_cast<int>(0.75 * 255);
+    EXPECT_LT(EdgeWidth(clock, clock.left, clock.right, 1, ink * 45 / 100, ink * 85 / 100), 2.5);
 }
 
 }  // namespace
