@@ -3,12 +3,13 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <string>
 
 #include "app/hosts.h"
-#include "app/saver_views.h"
 #include "app/saver_engine.h"
 #include "front/basic_opengl_view.h"
 #include "front/configure_sheet.h"
@@ -20,8 +21,9 @@
 
 namespace {
 
+// The preview pane's size in GTK units at the desktop's usual 96 dots per inch.
 constexpr int kPreviewWidth = 480, kPreviewHeight = 360;
-// The host polls its preview window and ticks the saver this often; the engine keeps
+// The host polls the preview's window and ticks the saver this often; the engine keeps
 // the view's own animation interval.
 constexpr guint kPollMilliseconds = 5;
 
@@ -29,27 +31,22 @@ struct Session {
     GMainLoop* loop = nullptr;
     WindowSystem* system = nullptr;
     SaverWindow* window = nullptr;
-    ConfigureSheet* sheet = nullptr;
     SaverEngine engine;
+    int status = 0;
 };
-
-void Reopen(Session& session) {
-    if (SheetWindow* sheet = session.sheet->configureSheetWindow()) sheet->present();
-}
 
 gboolean Poll(gpointer data) {
     Session& session = *static_cast<Session*>(data);
     session.system->dispatchEvents();
+    // The pane's window is the sheet's: only its end can arrive here, and it ends
+    // only when something outside destroyed it.
     for (const InputEvent& event : session.window->takeEvents()) {
-        const bool quit = event.kind == InputEvent::Kind::Destroyed || event.kind == InputEvent::Kind::Close ||
-                          (event.kind == InputEvent::Kind::Key && (event.key == "Escape" || event.key == "q"));
-        if (quit) {
+        if (event.kind == InputEvent::Kind::Destroyed) {
+            Log("the settings sheet's preview went away");
+            session.status = 1;
             g_main_loop_quit(session.loop);
             return G_SOURCE_REMOVE;
         }
-        if (event.kind == InputEvent::Kind::Button ||
-            (event.kind == InputEvent::Kind::Key && (event.key == "Return" || event.key == "space")))
-            Reopen(session);
     }
     session.engine.tick();
     return G_SOURCE_CONTINUE;
@@ -63,7 +60,19 @@ gboolean Quit(gpointer data) {
 }  // namespace
 
 int RunConfigure(const CommandLine& line) {
-    if (!gtk_init_check(nullptr, nullptr)) {
+    // The preview shows the stored settings: the command line's overrides are left out,
+    // since a save would write them into the store.
+    (void)line;
+    // One WM_CLASS for the sheet and the saver's own windows, so a desktop groups them.
+    // GTK's start-up replaces a class set beforehand by its own guess (the name with a
+    // capital), so the class goes in as GTK's own option.
+    g_set_prgname("korvel3d");
+    gdk_set_program_class("Korvel3D");
+    char program[] = "korvel3d", classOption[] = "--class", className[] = "Korvel3D";
+    char* arguments[] = {program, classOption, className, nullptr};
+    int argumentCount = 3;
+    char** argumentList = arguments;
+    if (!gtk_init_check(&argumentCount, &argumentList)) {
         const char* name = std::getenv("DISPLAY");
         return UsageError(std::string("cannot open the X display '") + (name ? name : "") +
                           "' for the settings sheet (set DISPLAY)");
@@ -77,45 +86,52 @@ int RunConfigure(const CommandLine& line) {
         return 1;
     }
 
-    // The preview pane's view: no overlay. The command line's overrides are left out, since
-    // a save would write them into the store.
-    CommandLine preview = line;
-    preview.preview = true;
-    preview.overrides.clear();
-    const int width = line.width > 0 ? line.width : kPreviewWidth;
-    const int height = line.height > 0 ? line.height : kPreviewHeight;
-
+    int status = 0;
     {
-        std::unique_ptr<SaverWindow> window =
-            system->createWindow(width, height, BasicOpenGLView::basicPixelFormat(), &error);
-        if (!window) {
-            Log("%s", error.c_str());
-            return 1;
-        }
-        std::unique_ptr<Korvel3DSSView> view = MakeSaverView(*window, preview);
-        Korvel3DSSView* saver = view.get();
-        window->setResizeHandler([saver](int w, int h) { saver->setFrameSize(static_cast<float>(w), static_cast<float>(h)); });
-        window->show();
+        // The view comes first (the sheet acts on it) but draws nothing until it has the
+        // sheet's pane to draw in.
+        auto view = std::make_unique<Korvel3DSSView>();
         ConfigureSheet configureSheet(*view);
-
-        Session session;
-        session.system = system.get();
-        session.window = window.get();
-        session.sheet = &configureSheet;
-        session.engine.add(view.get(), "preview");
-
         SheetWindow* sheet = configureSheet.configureSheetWindow();
         if (!sheet) {
             Log("the settings sheet cannot be shown: is Korvel3DSS.ui installed?");
             return 1;
         }
+        PreviewPane& pane = *configureSheet.oPreview;
+        // GTK scales the pane by GDK_SCALE itself; a larger font resolution (Xft.dpi)
+        // alone grows the text, and the pane grows with it.
+        const double textScale = system->desktopScale() / pane.scaleFactor();
+        pane.setMinimumSize(static_cast<int>(std::lround(kPreviewWidth * std::max(1.0, textScale))),
+                            static_cast<int>(std::lround(kPreviewHeight * std::max(1.0, textScale))));
+
+        // The saver draws into the pane's own X window, as into XScreenSaver's, at its
+        // size in device pixels, and follows it when the sheet is resized.
+        if (const unsigned long visual = system->visualFor(BasicOpenGLView::basicPixelFormat()))
+            pane.useVisual(visual);
+        const unsigned long paneWindow = pane.nativeWindow();
+        std::unique_ptr<SaverWindow> window =
+            paneWindow ? system->adoptWindow(paneWindow, &error) : nullptr;
+        if (!window) {
+            Log("the settings sheet's preview cannot be shown: %s",
+                paneWindow ? error.c_str() : "its pane has no X window");
+            return 1;
+        }
+        // The preview pane's view: no overlay.
+        view->init(*window, true);
+        Korvel3DSSView* saver = view.get();
+        window->setResizeHandler(
+            [saver](int w, int h) { saver->setFrameSize(static_cast<float>(w), static_cast<float>(h)); });
+        // The record the sheet shows is the one the view has just read.
+        configureSheet.configureSheetWindow();
+
+        Session session;
+        session.system = system.get();
+        session.window = window.get();
+        session.engine.add(view.get(), "preview");
         session.loop = g_main_loop_new(nullptr, FALSE);
-        sheet->setEndHandler([&session](SheetWindow::Response response) {
-            // After a save the preview shows the new settings and runs on.
-            if (response == SheetWindow::Response::Cancel) g_main_loop_quit(session.loop);
-        });
-        // Beside the preview, which the window system places at the top left without a manager.
-        gtk_window_move(GTK_WINDOW(sheet->widget()), width + 24, 0);
+        // Save (after writing the store and rebuilding the preview) and Cancel both end
+        // the program: the sheet is its only window.
+        sheet->setEndHandler([&session](SheetWindow::Response) { g_main_loop_quit(session.loop); });
         sheet->present();
 
         session.engine.startAnimation();
@@ -127,12 +143,14 @@ int RunConfigure(const CommandLine& line) {
         g_source_remove(terminate);
         g_source_remove_by_user_data(&session);
         g_main_loop_unref(session.loop);
+        status = session.status;
 
         session.engine.stopAnimation();
-        // The view before its window: its contexts draw into the window.
+        // The view before the pane's window it draws into, and both before the sheet
+        // destroys the pane.
         view.reset();
         window.reset();
     }
     SetAlertHandler(nullptr);
-    return 0;
+    return status;
 }

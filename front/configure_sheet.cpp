@@ -4,16 +4,10 @@
 #include <string>
 
 #include "front/default_settings.h"
-#include "front/configure_sheet.h"
 #include "front/preference_table.h"
 #include "front/preferences.h"
-#include "platform/launcher.h"
-#include "platform/alert.h"
 #include "platform/log.h"
 #include "platform/gtk/sheet_controls.h"
-
-// The product's web page: a host name of our own; the path is the page's.
-inline constexpr char kWebsiteAddress[] = "https://korvel3d.example.org/mac/korvel/";
 
 namespace {
 
@@ -79,14 +73,13 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
             {"oHighlightColour", &oHighlightColour}, {"oLineDensity", &oLineDensity},
             {"oMainMonitorOnly", &oMainMonitorOnly}, {"oRandomMove", &oRandomMove},
             {"oShadedLines", &oShadedLines},         {"oShowClock", &oShowClock},
-            {"oSideMove", &oSideMove},
+            {"oSideMove", &oSideMove},               {"oPreview", &oPreview},
         };
         owner.actions = {
             {"configureSheet_save", [this](void* sender) { configureSheet_save(sender); }},
             {"configureSheet_cancel", [this](void* sender) { configureSheet_cancel(sender); }},
             {"configureSheet_update", [this](void* sender) { configureSheet_update(sender); }},
             {"configureSheet_defaults", [this](void* sender) { configureSheet_defaults(sender); }},
-            {"configureSheet_openwebsite", [this](void* sender) { configureSheet_openwebsite(sender); }},
         };
         std::string error;
         interfaceFile_ = InterfaceFile::load("Korvel3DSS", owner, &error);
@@ -140,12 +133,6 @@ void ConfigureSheet::configureSheet_cancel(void*) {
     if (configureSheet) configureSheet->end(SheetWindow::Response::Cancel);
 }
 
-void ConfigureSheet::configureSheet_openwebsite(void*) {
-    // The desktop's opener, started directly (no shell); the sheet stays open.
-    std::string error;
-    if (!OpenAddress(kWebsiteAddress, &error)) Log("the web page cannot be opened: %s", error.c_str());
-}
-
 void ConfigureSheet::configureSheet_save(void*) {
     if (!configureSheet) return;
 
@@ -169,11 +156,8 @@ void ConfigureSheet::configureSheet_save(void*) {
     TakeColour(oHighlightColour, s.Col2);
     TakeColour(oBGColour, s.BGCol);
 
-    // A failed save is the user's to know, not the log's: their settings would be gone next time.
     if (!WritePreferences(view_.MainMonitorOnly, view_.mySettings))
-        ShowCriticalAlert("The settings could not be saved",
-                          "They apply to this run only.\n\n" +
-                              PreferenceStore::sharedStore(kPreferencesModule).problem());
+        Log("the settings could not be saved; they apply to this run only");
     view_.settingsChanged();
 
     configureSheet->end(SheetWindow::Response::Save);

@@ -1,7 +1,7 @@
 #pragma once
 // The configuration sheet of one saver view: its window and controls, filled
 // from the view's settings, the rules that enable the controls, and its actions
-// (save, cancel, defaults, the web page). The sheet acts on the view; the view
+// (save, cancel, defaults), and the pane its host shows the live preview in. The sheet acts on the view; the view
 // knows nothing of the sheet.
 #include <memory>
 
@@ -12,6 +12,7 @@ class CheckBox;
 class IntegerField;
 class ChoiceBox;
 class ColourButton;
+class PreviewPane;
 class InterfaceFile;
 
 class ConfigureSheet {
@@ -28,7 +29,6 @@ public:
     void configureSheet_cancel(void* sender);
     void configureSheet_update(void* sender);
     void configureSheet_defaults(void* sender);
-    void configureSheet_openwebsite(void* sender);
     void configureSheet_updatestates();
 
     SheetWindow* configureSheet = nullptr;
@@ -49,6 +49,8 @@ public:
     CheckBox* oShadedLines = nullptr;
     CheckBox* oShowClock = nullptr;
     CheckBox* oSideMove = nullptr;
+    // Where the host shows the live preview; the sheet itself never draws in it.
+    PreviewPane* oPreview = nullptr;
 
 private:
     void fillControls(bool mainMonitorOnly, const SETTINGS& settings);

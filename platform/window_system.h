@@ -67,6 +67,17 @@ public:
         return false;
     }
 
+    // The visual a window made by a toolkit (the settings sheet's preview pane) needs so
+    // that adoptWindow can draw in it with this format; 0 when the back end has no say.
+    virtual unsigned long visualFor(const PixelFormat& format) {
+        (void)format;
+        return 0;
+    }
+
+    // Device pixels per unit of the desktop (its HiDPI scale): what a size the design
+    // gives in pixels is multiplied by. 1 on an ordinary screen.
+    virtual double desktopScale() const { return 1.0; }
+
     // Sleeps until the server sends something or the seconds have passed.
     virtual void waitForEvents(double seconds) = 0;
     // Reads everything that has arrived and hands each event to its window.

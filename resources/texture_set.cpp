@@ -21,7 +21,7 @@ uint8_t AlphaFor(int alphaMode, const uint8_t* rgb, const uint8_t* key) {
 
 }  // namespace
 
-bool BuildTexture(Texture* texture, int alphaMode) {
+bool BuildTexture(Texture* texture, int alphaMode, bool mipmaps) {
     if (texture == nullptr || texture->pixels == nullptr) return false;  // nothing decoded
 
     const uint8_t key[3] = {texture->pixels[0], texture->pixels[1], texture->pixels[2]};
@@ -47,11 +47,13 @@ bool BuildTexture(Texture* texture, int alphaMode) {
         target[3] = AlphaFor(alphaMode, source, key);
     }
 
+    // The fixed-function way to mipmaps (OpenGL 1.4): the driver builds them at upload.
+    if (mipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(texture->width), GLsizei(texture->height), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
     std::free(texture->pixels);
@@ -81,7 +83,7 @@ bool LoadTexturesFromDataFile(const char* path, Texture** array, int32_t* count)
         const RESLUMP& lump = reader.LUMPS[i];
         if (lump.LUMPTYPE != 1) continue;
         if (!reader.SeekLump(i) || !LoadTGA2(&textures[i], &reader.STREAM) ||
-            !BuildTexture(&textures[i], lump.ALPHAMODE)) {
+            !BuildTexture(&textures[i], lump.ALPHAMODE, i >= kFirstMipmappedSlot)) {
             reader.Close();
             return false;
         }

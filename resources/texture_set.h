@@ -15,7 +15,12 @@ constexpr int32_t kMinTextureSlots = 6;
 // A failed Open leaves both untouched. Needs a current OpenGL context.
 bool LoadTexturesFromDataFile(const char* path, Texture** array, int32_t* count);
 
+// The pictures past the glyph atlas are drawn at every size from a preview pane
+// to a 4K screen: they get mipmaps. The atlas is filtered as it always was.
+constexpr int32_t kFirstMipmappedSlot = 1;
+
 // Expands the decoded pixels to RGBA with alpha by alphaMode (1 colour key
 // from the first pixel, 2 brightness, else opaque), uploads them to a new
-// texture name and drops the decoded copy.
-bool BuildTexture(Texture* texture, int alphaMode);
+// texture name (with mipmaps, filtered trilinearly, when asked) and drops the
+// decoded copy.
+bool BuildTexture(Texture* texture, int alphaMode, bool mipmaps = false);

@@ -1,7 +1,8 @@
-// The overlay over the code field: sliding banners in pixel space, then the
-// clock and the intro in a 1024 x 768 virtual screen.
+// The overlay over the code field: sliding banners, then the clock and the
+// intro in a 1024 x 768 virtual screen.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "scene/clock.h"
@@ -37,7 +38,18 @@ void IntroQuad(float halfHeight) {
     glEnd();
 }
 
+// The clock's own picture: its eleven cells in one row, drawn sharp for big screens.
+constexpr uint32_t kClockSlot = 6;
+constexpr int kClockPictureCells = 11;
+
 }  // namespace
+
+float SSMAIN::BannerScale() const {
+    // The banners' sizes and margins are pixels of a 1024 x 768 screen; they grow and
+    // shrink with the view as the clock and the intro do, keeping their shape, and the
+    // smaller ratio keeps them inside a tall or narrow view.
+    return std::min(WIDTH / 1024.0f, HEIGHT / 768.0f);
+}
 
 uint32_t SSMAIN::SlotTexture(uint32_t slot) const { return TEXTURES ? TEXTURES[slot].glName : 0; }
 
@@ -51,23 +63,27 @@ void SSMAIN::ClockCells(int hour, int minute, int second, bool twelveHour, int c
 }
 
 void SSMAIN::DoOverlay() {
+    // The banners live in units of a 1024 x 768 screen (BANNERPOS too), k pixels each:
+    // the view is width x height of them.
+    const float k = BannerScale();
+    const float width = WIDTH / k, height = HEIGHT / k;
     BANNERTIMER -= FRAMETIME;
     if (BANNERTIMER < 0) {
         BANNERTIMER = 20.0f;
         if (!BANNERSHOWN) {
             BANNERSLOT = 4 + rand() % 2;
-            BANNERPOS.x = rand() % 2 == 0 ? 0 : WIDTH - 256;
+            BANNERPOS.x = rand() % 2 == 0 ? 0 : width - 256;
             BANNERATTOP = !BANNERATTOP;
-            BANNERPOS.y = BANNERATTOP ? HEIGHT + 40 : -40.0f;
+            BANNERPOS.y = BANNERATTOP ? height + 40 : -40.0f;
         }
         BANNERSHOWN = !BANNERSHOWN;
     }
 
     float target;
     if (BANNERSHOWN)
-        target = BANNERATTOP ? HEIGHT - 40 : 5.0f;
+        target = BANNERATTOP ? height - 40 : 5.0f;
     else
-        target = BANNERATTOP ? HEIGHT + 40 : -40.0f;
+        target = BANNERATTOP ? height + 40 : -40.0f;
     BANNERPOS.y = BANNERPOS.y + (target - BANNERPOS.y) * FRAMETIME;
 
     glMatrixMode(GL_PROJECTION);
@@ -84,15 +100,18 @@ void SSMAIN::DoOverlay() {
     glEnable(GL_BLEND);
 
     glPushMatrix();
+    glScalef(k, k, 1);
+    glPushMatrix();
     glTranslatef(BANNERPOS.x, BANNERPOS.y, 0);
     glBindTexture(GL_TEXTURE_2D, SlotTexture(1));
     BannerQuad(256, 32);
     glPopMatrix();
 
     glPushMatrix();
-    glTranslatef(WIDTH * 0.5 - 256, BANNERPOS.y, 0);
+    glTranslatef(width * 0.5 - 256, BANNERPOS.y, 0);
     glBindTexture(GL_TEXTURE_2D, SlotTexture(BANNERSLOT));
     BannerQuad(512, 32);
+    glPopMatrix();
     glPopMatrix();
 
     glDisable(GL_BLEND);
@@ -107,9 +126,12 @@ void SSMAIN::DoOverlay() {
 
         glEnable(GL_BLEND);
         glColor4f(CODE->Col2.r, CODE->Col2.g, CODE->Col2.b, 0.75f);
-        glBindTexture(GL_TEXTURE_2D, SlotTexture(0));
+        // The clock's own sharp picture where the archive has it, else the atlas's top row.
+        const bool ownPicture = NUMTEXTURES > static_cast<int32_t>(kClockSlot) && SlotTexture(kClockSlot) != 0;
+        glBindTexture(GL_TEXTURE_2D, ownPicture ? SlotTexture(kClockSlot) : SlotTexture(0));
         const float S = static_cast<float>(CODE->CLOCKSIZE);
-        const float cellW = CODE->CELLW, cellH = CODE->CELLH;
+        const float cellW = ownPicture ? 1.0f / kClockPictureCells : CODE->CELLW;
+        const float cellH = ownPicture ? 1.0f : CODE->CELLH;
         glPushMatrix();
         glTranslatef(512 - S * 4.2 * 0.75, 384, 0);
         for (int c : cells) {

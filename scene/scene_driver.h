@@ -25,6 +25,9 @@ public:
 
     // The overlay: banners, clock and intro (drawn outside the preview only).
     void DoOverlay();
+    // The banners' pixels per unit: their sizes, margins and BANNERPOS are in pixels
+    // of a 1024 x 768 view.
+    float BannerScale() const;
     void DoIntro();
 
     // Cleanup and destruction of the code field; CODE is none afterwards.
@@ -41,7 +44,7 @@ public:
     float BANNERTIMER;
     bool BANNERSHOWN;
     bool BANNERATTOP;
-    point2d BANNERPOS;
+    point2d BANNERPOS;  // in the banners' units (BannerScale)
     uint32_t BANNERSLOT;
     bool INTRODONE;
     float INTROSLIDEB;

@@ -1,9 +1,11 @@
 // make_assets OUTDIR [--glyph-font PATH] [--text-font PATH] [--bold-font PATH]
 //
-// Draws the six pictures of the resource archive and writes them into OUTDIR
+// Draws the seven pictures of the resource archive and writes them into OUTDIR
 // as 24-bit TGA files: glyphs.tga (slot 0), banner_small.tga (1),
-// intro_upper.tga (2), intro_lower.tga (3), banner_wide_a.tga (4) and
-// banner_wide_b.tga (5). The same fonts give the same bytes on every run.
+// intro_upper.tga (2), intro_lower.tga (3), banner_wide_a.tga (4),
+// banner_wide_b.tga (5) and clock_digits.tga (6). The overlay's pictures are
+// drawn kPictureDetail times their size in the overlay's units, so that they
+// stay sharp on a 4K screen. The same fonts give the same bytes on every run.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -105,17 +107,21 @@ int main(int argc, char** argv) {
 
   Image atlas(1, 1);
   if (!DrawGlyphAtlas(glyphFont, atlas, error)) return Fail(error);
+  Image clock(1, 1);
+  if (!ClockDigits(glyphFont, kClockCell, clock, error)) return Fail(error);
   PictureFonts fonts{boldFont, textFont, glyphFont};
+  const int d = kPictureDetail;
   const struct {
     const char* name;
     Image image;
   } pictures[] = {
       {"glyphs.tga", atlas},
-      {"banner_small.tga", SmallBanner(fonts)},
-      {"intro_upper.tga", IntroUpper(fonts)},
-      {"intro_lower.tga", IntroLower(fonts, Utf32(KORVEL3D_VERSION))},
-      {"banner_wide_a.tga", WideBanner(fonts, U"falling code in three dimensions")},
-      {"banner_wide_b.tga", WideBanner(fonts, U"a quiet rain of glyphs")},
+      {"banner_small.tga", SmallBanner(fonts, d)},
+      {"intro_upper.tga", IntroUpper(fonts, d)},
+      {"intro_lower.tga", IntroLower(fonts, Utf32(KORVEL3D_VERSION), d)},
+      {"banner_wide_a.tga", WideBanner(fonts, U"falling code in three dimensions", d)},
+      {"banner_wide_b.tga", WideBanner(fonts, U"a quiet rain of glyphs", d)},
+      {"clock_digits.tga", clock},
   };
   for (const auto& p : pictures) {
     const std::string path = (std::filesystem::path(outDir) / p.name).string();

@@ -1,6 +1,9 @@
 #include "platform/gtk/sheet_controls.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <array>
 #include <type_traits>
@@ -64,6 +67,53 @@ SheetColour ColourButton::color() const {
     gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(widget()), &rgba);
     return SheetColour{rgba.red, rgba.green, rgba.blue, rgba.alpha};
 }
+
+namespace {
+
+// GTK paints nothing over the pane: the saver's frames are all it shows.
+gboolean KeepFrame(GtkWidget*, cairo_t*, gpointer) { return TRUE; }
+
+}  // namespace
+
+PreviewPane::PreviewPane(_GtkWidget* widget) : Control(widget) {
+    gtk_widget_set_app_paintable(widget, TRUE);
+    g_signal_connect(widget, "draw", G_CALLBACK(KeepFrame), nullptr);
+}
+
+bool PreviewPane::useVisual(unsigned long visualId) {
+#ifdef GDK_WINDOWING_X11
+    GdkScreen* screen = gtk_widget_get_screen(widget());
+    if (!GDK_IS_X11_SCREEN(screen)) return false;
+    GdkVisual* visual = gdk_x11_screen_lookup_visual(GDK_X11_SCREEN(screen), visualId);
+    if (!visual) return false;
+    gtk_widget_set_visual(widget(), visual);
+    return true;
+#else
+    (void)visualId;
+    return false;
+#endif
+}
+
+unsigned long PreviewPane::nativeWindow() {
+#ifdef GDK_WINDOWING_X11
+    GtkWidget* pane = widget();
+    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(pane))) return 0;
+    // The toplevel first: a child is realized only inside a realized window.
+    gtk_widget_realize(gtk_widget_get_toplevel(pane));
+    gtk_widget_realize(pane);
+    GdkWindow* window = gtk_widget_get_window(pane);
+    if (!window || !gtk_widget_get_has_window(pane) || !gdk_window_ensure_native(window)) return 0;
+    // The window system reaches it on a connection of its own: the server must have made it by then.
+    gdk_display_sync(gtk_widget_get_display(pane));
+    return GDK_WINDOW_XID(window);
+#else
+    return 0;
+#endif
+}
+
+int PreviewPane::scaleFactor() const { return gtk_widget_get_scale_factor(widget()); }
+
+void PreviewPane::setMinimumSize(int width, int height) { gtk_widget_set_size_request(widget(), width, height); }
 
 // ---- the window ----
 
@@ -201,6 +251,7 @@ std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, cons
                 else if constexpr (std::is_same_v<Member, CheckBox>) return GTK_IS_TOGGLE_BUTTON(object) != 0;
                 else if constexpr (std::is_same_v<Member, IntegerField>) return GTK_IS_SPIN_BUTTON(object) != 0;
                 else if constexpr (std::is_same_v<Member, ChoiceBox>) return GTK_IS_COMBO_BOX(object) != 0;
+                else if constexpr (std::is_same_v<Member, PreviewPane>) return GTK_IS_DRAWING_AREA(object) != 0;
                 else return GTK_IS_COLOR_CHOOSER(object) && GTK_IS_WIDGET(object);
             },
             member.second);

@@ -78,6 +78,23 @@ public:
     SheetColour color() const;
 };
 
+// The pane the live preview draws into: a drawing area with a native window of its own,
+// whose id the window system adopts as it adopts XScreenSaver's window.
+class PreviewPane : public Control {
+public:
+    explicit PreviewPane(_GtkWidget* widget);
+    // Gives the pane's window this X visual (before nativeWindow), as OpenGL needs it;
+    // false when the screen has no such visual.
+    bool useVisual(unsigned long visualId);
+    // Realizes the pane (and its window) and returns its X window id; 0 when the
+    // display is not X11 or the pane cannot have a window of its own.
+    unsigned long nativeWindow();
+    // Device pixels per GTK unit (GDK_SCALE).
+    int scaleFactor() const;
+    // The size the pane asks for, in GTK units.
+    void setMinimumSize(int width, int height);
+};
+
 // The sheet's window. Ending the sheet hides it (it is kept for the next
 // opening) and tells the host.
 class SheetWindow {
@@ -114,7 +131,8 @@ private:
 class InterfaceFile {
 public:
     // Where a control is to be stored: the owner's member of the control's kind.
-    using Member = std::variant<SheetWindow**, CheckBox**, IntegerField**, ChoiceBox**, ColourButton**>;
+    using Member =
+        std::variant<SheetWindow**, CheckBox**, IntegerField**, ChoiceBox**, ColourButton**, PreviewPane**>;
     using Action = std::function<void(void* sender)>;
     struct Owner {
         std::vector<std::pair<std::string, Member>> members;  // object id -> member

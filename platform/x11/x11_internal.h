@@ -90,6 +90,10 @@ bool HasMonitorList(Display* dpy);
 // 0 when the output drives nothing or its mode has no timings (a virtual server's).
 double OutputRefreshRate(Display* dpy, RROutput output);
 
+// Device pixels per unit the desktop asks for: the larger of GDK_SCALE (a whole
+// number) and Xft.dpi / 96; 1 when neither is set.
+double DesktopScale(Display* dpy);
+
 // A capability survey's connection, closed when the survey goes.
 struct DisplaySurvey::Connection {
     Display* dpy = nullptr;
@@ -171,6 +175,8 @@ public:
                                                   std::string* error) override;
     std::unique_ptr<SaverWindow> adoptWindow(unsigned long id, std::string* error) override;
     bool pointerPosition(int* x, int* y) override;
+    double desktopScale() const override { return DesktopScale(dpy_); }
+    unsigned long visualFor(const PixelFormat& format) override;
     void waitForEvents(double seconds) override;
     void dispatchEvents() override;
 

@@ -21,6 +21,12 @@ constexpr long kForeignEvents = StructureNotifyMask | ExposureMask;
 constexpr long kDesktopEvents = StructureNotifyMask | ExposureMask;
 
 constexpr char kTitle[] = "Korvel 3D";
+// WM_CLASS: the settings sheet's GTK windows carry the same (g_set_prgname, gdk_set_program_class).
+constexpr char kClassName[] = "korvel3d";
+constexpr char kClassClass[] = "Korvel3D";
+// The smallest ordinary window, in pixels at the desktop's usual scale: below it the
+// glyphs are specks.
+constexpr int kMinWindowWidth = 160, kMinWindowHeight = 120;
 
 // 32-bit colour is 8 bits for each of red, green and blue (the rest is padding or alpha).
 int ChannelBits(int colorSize) { return colorSize >= 24 ? 8 : colorSize >= 15 ? 5 : 1; }
@@ -32,6 +38,29 @@ Cursor BlankCursor(Display* dpy, Window window) {
     Cursor cursor = XCreatePixmapCursor(dpy, pixmap, pixmap, &black, &black, 0, 0);
     XFreePixmap(dpy, pixmap);
     return cursor;
+}
+
+Atom Intern(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
+
+// What window managers, task bars and pagers read of every window of ours: the title
+// (Latin-1 and UTF-8), the class shared with the settings sheet, the machine and the
+// process, so that "close" on a hung saver can end it.
+void SetIdentity(Display* dpy, Window window) {
+    XTextProperty name{};
+    char* title = const_cast<char*>(kTitle);
+    if (XStringListToTextProperty(&title, 1, &name)) {
+        XClassHint hint{const_cast<char*>(kClassName), const_cast<char*>(kClassClass)};
+        // Also sets WM_CLIENT_MACHINE from the host name.
+        XSetWMProperties(dpy, window, &name, &name, nullptr, 0, nullptr, nullptr, &hint);
+        XFree(name.value);
+    }
+    const Atom utf8 = Intern(dpy, "UTF8_STRING");
+    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        XChangeProperty(dpy, window, Intern(dpy, property), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(kTitle), static_cast<int>(std::strlen(kTitle)));
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(dpy, window, Intern(dpy, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
 std::shared_ptr<X11WindowState> NewOwnWindow(Display* dpy, const PixelFormat& format, Rect frame,
@@ -63,13 +92,9 @@ std::shared_ptr<X11WindowState> NewOwnWindow(Display* dpy, const PixelFormat& fo
                                   state->visual.depth, InputOutput, state->visual.visual,
                                   CWColormap | CWBorderPixel | CWBackPixel | CWEventMask | CWOverrideRedirect,
                                   &attributes);
-    XStoreName(dpy, state->window, kTitle);
-    XClassHint hint{const_cast<char*>("korvel3d"), const_cast<char*>("Korvel3D")};
-    XSetClassHint(dpy, state->window, &hint);
+    SetIdentity(dpy, state->window);
     return state;
 }
-
-Atom Intern(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
 
 void SetAtoms(Display* dpy, Window window, const char* property, std::initializer_list<const char*> values) {
     std::vector<Atom> atoms;
@@ -133,6 +158,14 @@ std::unique_ptr<SaverWindow> X11WindowSystem::createWindow(int width, int height
     if (!state) return nullptr;
     Atom deleteWindow = Intern(dpy_, "WM_DELETE_WINDOW");
     XSetWMProtocols(dpy_, state->window, &deleteWindow, 1);
+    // A window asked smaller than the minimum keeps its size: the least of the two.
+    const double scale = desktopScale();
+    XSizeHints size{};
+    size.flags = PSize | PMinSize;
+    size.width = state->width, size.height = state->height;
+    size.min_width = std::min(state->width, static_cast<int>(kMinWindowWidth * scale));
+    size.min_height = std::min(state->height, static_cast<int>(kMinWindowHeight * scale));
+    XSetWMNormalHints(dpy_, state->window, &size);
     return track(std::move(state));
 }
 
@@ -169,6 +202,14 @@ std::unique_ptr<SaverWindow> X11WindowSystem::createBackground(const Monitor& mo
     hints.input = False;
     XSetWMHints(dpy_, state->window, &hints);
     return track(std::move(state));
+}
+
+unsigned long X11WindowSystem::visualFor(const PixelFormat& format) {
+    XVisualInfo* visual = ChooseVisual(dpy_, DefaultScreen(dpy_), format);
+    if (!visual) return 0;
+    const unsigned long id = visual->visualid;
+    XFree(visual);
+    return id;
 }
 
 std::unique_ptr<SaverWindow> X11WindowSystem::adoptWindow(unsigned long id, std::string* error) {

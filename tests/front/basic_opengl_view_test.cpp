@@ -58,8 +58,8 @@ TEST_F(BasicOpenGLViewTest, SetupSeedsFromTheStartTimeAndLoadsTheArchive) {
     // The banner slot is the first draw after the seed.
     srand(static_cast<uint32_t>(view->startTime));
     EXPECT_EQ(driver->BANNERSLOT, 4u + rand() % 2);
-    EXPECT_EQ(driver->NUMTEXTURES, 6);
-    for (int slot = 0; slot < 6; ++slot) {
+    EXPECT_EQ(driver->NUMTEXTURES, 7);
+    for (int slot = 0; slot < 7; ++slot) {
         EXPECT_NE(driver->TEXTURES[slot].glName, 0u) << slot;
         EXPECT_EQ(driver->TEXTURES[slot].pixels, nullptr) << slot;
     }

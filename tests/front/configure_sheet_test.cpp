@@ -422,28 +422,6 @@ TEST_F(ConfigureSheetTest, SaveAppliesTheMainDisplayRule) {
     }
 }
 
-TEST_F(ConfigureSheetTest, TheWebsiteButtonStartsTheOpenerWithOurAddressAndKeepsTheSheet) {
-    // A stand-in for the desktop's opener (a real one would start a browser): it records its arguments.
-    TempFolder bin;
-    const std::string record = bin / "arguments";
-    WriteWholeFile(bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + record + ".part\n" +
-                                         "mv " + record + ".part " + record + "\n");
-    chmod((bin / "xdg-open").c_str(), 0755);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin.path() + ":" + path).c_str(), 1);
-
-    auto view = Make(false, Defaults().settings);
-    SheetWindow* sheet = view->configureSheetWindow();
-    ASSERT_NE(sheet, nullptr);
-    sheet->present();
-    Press(*view, "_Website");
-    EXPECT_TRUE(sheet->isVisible());
-    for (int i = 0; i < 500 && ReadWholeFile(record).empty(); ++i) g_usleep(10000);
-    setenv("PATH", path.c_str(), 1);
-    const std::string arguments = ReadWholeFile(record);
-    EXPECT_EQ(arguments, "https://korvel3d.example.org/mac/korvel/\n") << "one argument, the address";
-}
-
 TEST_F(ConfigureSheetTest, WithoutTheInterfaceFileThereIsNoSheetUntilItIsFound) {
     auto view = Make(false, Defaults().settings);
     TempFolder empty;

@@ -24,10 +24,10 @@ protected:
 
     InterfaceFile::Owner SheetOwner() {
         InterfaceFile::Owner owner;
-        owner.members = {{"configureSheet", &window},     {"o2DMode", &mode},
-                         {"oGlyphSize", &glyphSize},      {"oShowClock", &showClock},   {"oBGColour", &background}};
-        for (const char* action : {"configureSheet_save", "configureSheet_cancel", "configureSheet_update",
-                                   "configureSheet_defaults", "configureSheet_openwebsite"})
+        owner.members = {{"configureSheet", &window}, {"o2DMode", &mode},           {"oGlyphSize", &glyphSize},
+                         {"oShowClock", &showClock},  {"oBGColour", &background}, {"oPreview", &preview}};
+        for (const char* action :
+             {"configureSheet_save", "configureSheet_cancel", "configureSheet_update", "configureSheet_defaults"})
             owner.actions.push_back({action, [this, action](void* sender) {
                                          ++fired[action];
                                          senders[action] = sender;
@@ -42,6 +42,7 @@ protected:
     IntegerField* glyphSize = nullptr;
     CheckBox* showClock = nullptr;
     ColourButton* background = nullptr;
+    PreviewPane* preview = nullptr;
     std::map<std::string, int> fired;
     std::map<std::string, void*> senders;
 };
@@ -50,7 +51,7 @@ TEST_F(SheetControlsTest, RealFileConnectsMembersByIdAndActionsByHandlerName) {
     std::string error;
     auto file = InterfaceFile::load("Korvel3DSS", SheetOwner(), &error);
     ASSERT_TRUE(file) << error;
-    ASSERT_TRUE(window && mode && glyphSize && showClock && background);
+    ASSERT_TRUE(window && mode && glyphSize && showClock && background && preview);
     EXPECT_EQ(mode->itemCount(), 3);
 
     // GTK's own signals reach the actions, with the sending control.
@@ -58,9 +59,7 @@ TEST_F(SheetControlsTest, RealFileConnectsMembersByIdAndActionsByHandlerName) {
     EXPECT_EQ(fired["configureSheet_save"], 1);
     EXPECT_EQ(senders["configureSheet_save"], Widget(*file, "saveButton"));
     gtk_button_clicked(GTK_BUTTON(Widget(*file, "defaultsButton")));
-    gtk_button_clicked(GTK_BUTTON(Widget(*file, "websiteButton")));
     EXPECT_EQ(fired["configureSheet_defaults"], 1);
-    EXPECT_EQ(fired["configureSheet_openwebsite"], 1);
 
     // The controls whose change affects the enable rules send the update action.
     const int before = fired["configureSheet_update"];
@@ -154,7 +153,7 @@ TEST_F(SheetControlsTest, AFailedLoadLeavesEveryMemberNone) {
         {"object of another kind", [&](InterfaceFile::Owner& o) { o.members.push_back({"oGlyphSize", &wrongKind}); },
          "Korvel3DSS", "oGlyphSize"},
         {"handler without an action", [](InterfaceFile::Owner& o) { o.actions.pop_back(); }, "Korvel3DSS",
-         "configureSheet_openwebsite"},
+         "configureSheet_defaults"},
     };
     for (const Case& c : cases) {
         InterfaceFile::Owner owner = SheetOwner();
@@ -162,7 +161,7 @@ TEST_F(SheetControlsTest, AFailedLoadLeavesEveryMemberNone) {
         std::string error;
         EXPECT_FALSE(InterfaceFile::load(c.name, owner, &error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
-        EXPECT_TRUE(!window && !mode && !glyphSize && !showClock && !background && !wrongKind) << c.what;
+        EXPECT_TRUE(!window && !mode && !glyphSize && !showClock && !background && !preview && !wrongKind) << c.what;
     }
 }
 

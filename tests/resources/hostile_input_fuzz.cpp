@@ -5,6 +5,7 @@
 // The mutations come from a fixed-seed generator: every run tests the same cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -136,8 +137,9 @@ TEST_F(HostileInputFuzz, DamagedArchivesThroughReaderAndTextureSet) {
     AlertCapture alerts;
     TempFile file({});
     for (size_t a = 0; a < archives.size(); ++a) {
-        // Larger archives cost more per case; the small one gets more cases.
-        const int cases = archives[a].size() < 4096 ? 2500 : 500;
+        // Larger archives cost more per case: the small one gets 2500, the built one (with
+        // its 4K-ready pictures, about 2 MB) as many as about 100 MB of decoding allows.
+        const int cases = archives[a].size() < 4096 ? 2500 : int(std::clamp<size_t>(100000000 / archives[a].size(), 40, 500));
         for (int n = 0; n < cases; ++n) {
             SCOPED_TRACE("archive " + std::to_string(a) + " case " + std::to_string(n));
             file.Rewrite(mutator.Mutate(archives[a], true));
@@ -158,7 +160,8 @@ TEST_F(HostileInputFuzz, DamagedImagesThroughBothDecodersAndTheBuilder) {
     AlertCapture alerts;
     TempFile file({});
     for (size_t i = 0; i < images.size(); ++i) {
-        const int cases = images[i].size() < 4096 ? 600 : 150;
+        // The same budget per image: about 6 MB of decoding for each large one.
+        const int cases = images[i].size() < 4096 ? 600 : int(std::clamp<size_t>(6000000 / images[i].size(), 20, 150));
         for (int n = 0; n < cases; ++n) {
             SCOPED_TRACE("image " + std::to_string(i) + " case " + std::to_string(n));
             file.Rewrite(mutator.Mutate(images[i], false));

@@ -28,21 +28,24 @@ const std::string kArchive = KORVEL_BUILD_DIR "/app/quimble.drovanets";
 struct SlotSize {
     uint32_t width, height;
 };
-// Slots 1 to 5 are drawn at these sizes; the atlas only needs whole cells.
-const SlotSize kOverlaySizes[] = {{256, 32}, {512, 128}, {512, 256}, {512, 32}, {512, 32}};
+// Slots 1 to 5 are drawn four times the size the overlay shows them at on a 1024 x 768
+// screen, slot 6 (the clock's digits) in eleven 256-pixel cells; the atlas only needs
+// whole cells.
+const SlotSize kOverlaySizes[] = {{1024, 128}, {2048, 512}, {2048, 1024}, {2048, 128}, {2048, 128}, {2816, 256}};
+constexpr int kLumps = 7;
 
 class ResourceArchiveTest : public GLTest {
 protected:
     void SetUp() override { createContext(512, 64); }
 };
 
-TEST_F(ResourceArchiveTest, HoldsSixImagesThatDecode) {
+TEST_F(ResourceArchiveTest, HoldsSevenImagesThatDecode) {
     REQUIRE_ARCHIVE();
     RESFILE reader;
     ASSERT_TRUE(reader.Open(kArchive.c_str()));
-    ASSERT_EQ(reader.HEADER.NUMLUMPS, 6u);
+    ASSERT_EQ(reader.HEADER.NUMLUMPS, uint32_t(kLumps));
     AlertCapture alerts;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kLumps; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(reader.LUMPS[i].LUMPTYPE, 1);
         EXPECT_EQ(reader.LUMPS[i].ALPHAMODE, 2);
@@ -68,9 +71,9 @@ TEST_F(ResourceArchiveTest, LoadsAsTheTextureSet) {
     int32_t count = 0;
     AlertCapture alerts;
     EXPECT_TRUE(LoadTexturesFromDataFile(kArchive.c_str(), &slots, &count));
-    EXPECT_EQ(count, 6);
+    EXPECT_EQ(count, kLumps);
     EXPECT_TRUE(alerts.alerts.empty());
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kLumps; ++i) {
         EXPECT_EQ(slots[i].pixels, nullptr);
         EXPECT_NE(slots[i].glName, 0u);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -135,25 +138,30 @@ std::vector<Region> Holes(const Cell& cell) {
     return holes;
 }
 
-// Draws cells 0 to 10 of the atlas's top row side by side, as the clock
-// takes them (t from 1 - CELLH to 1), one texel to a pixel, and reads them back.
-TEST_F(ResourceArchiveTest, AtlasTopRowHoldsTheDigitsAndTheSeparator) {
+// Draws cells 0 to 10 of the clock's picture side by side, as the clock takes them
+// (t from 1 - cellH to 1), one texel to a pixel, and reads them back: the atlas's top
+// row (slot 0, 16 x 8 cells) and the clock's own sharp picture (slot 6, 11 x 1 cells).
+class ClockCellsTest : public ResourceArchiveTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClockCellsTest, HoldTheDigitsAndTheSeparator) {
     REQUIRE_ARCHIVE();
+    const int slot = GetParam();
+    const int columns = slot == 0 ? 16 : 11, rows = slot == 0 ? 8 : 1;
     Texture* slots = new Texture[6];
     int32_t count = 0;
     AlertCapture alerts;
     ASSERT_TRUE(LoadTexturesFromDataFile(kArchive.c_str(), &slots, &count));
-    glBindTexture(GL_TEXTURE_2D, slots[0].glName);
+    glBindTexture(GL_TEXTURE_2D, slots[slot].glName);
     GLint atlasWidth = 0, atlasHeight = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &atlasWidth);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &atlasHeight);
-    const int cw = atlasWidth / 16, ch = atlasHeight / 8;
+    const int cw = atlasWidth / columns, ch = atlasHeight / rows;
     if (11 * cw > 512 || ch > 64) {
         delete[] slots;
         ASSERT_TRUE(gl.resize(11 * cw, ch)) << gl.error();
         slots = new Texture[6];
         ASSERT_TRUE(LoadTexturesFromDataFile(kArchive.c_str(), &slots, &count));
-        glBindTexture(GL_TEXTURE_2D, slots[0].glName);
+        glBindTexture(GL_TEXTURE_2D, slots[slot].glName);
     }
 
     glViewport(0, 0, gl.width(), gl.height());
@@ -167,7 +175,7 @@ TEST_F(ResourceArchiveTest, AtlasTopRowHoldsTheDigitsAndTheSeparator) {
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
-    const float cellW = 0.0625f, cellH = 0.125f;
+    const float cellW = 1.0f / columns, cellH = 1.0f / rows;
     glBegin(GL_QUADS);
     for (int c = 0; c < 11; ++c) {
         const float x0 = float(c * cw), x1 = float((c + 1) * cw);
@@ -231,5 +239,7 @@ TEST_F(ResourceArchiveTest, AtlasTopRowHoldsTheDigitsAndTheSeparator) {
     EXPECT_TRUE(marks[0].bottom < marks[1].top || marks[1].bottom < marks[0].top);
     for (int digit = 0; digit < 10; ++digit) EXPECT_LT(cells[10].Ink(), cells[digit].Ink()) << digit;
 }
+
+INSTANTIATE_TEST_SUITE_P(AtlasAndClockPicture, ClockCellsTest, ::testing::Values(0, 6));
 
 }  // namespace

@@ -39,15 +39,18 @@ protected:
         glGetTexParameteriv(GL_TEXTURE_2D, which, &value);
         return value;
     }
-    static void ExpectBuilt(const Texture& t) {
+    // The glyph atlas (slot 0, and BuildTexture by default) is filtered linearly; the
+    // overlay's pictures after it have mipmaps, all their levels built.
+    static void ExpectBuilt(const Texture& t, bool mipmaps = false) {
         EXPECT_EQ(t.pixels, nullptr);
         ASSERT_NE(t.glName, 0u);
         EXPECT_TRUE(glIsTexture(t.glName));
         EXPECT_EQ(Parameter(t.glName, GL_TEXTURE_WRAP_S), GL_CLAMP);
         EXPECT_EQ(Parameter(t.glName, GL_TEXTURE_WRAP_T), GL_CLAMP);
-        EXPECT_EQ(Parameter(t.glName, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+        EXPECT_EQ(Parameter(t.glName, GL_TEXTURE_MIN_FILTER), mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         EXPECT_EQ(Parameter(t.glName, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
     }
+    static bool Mipmapped(int slot) { return slot >= kFirstMipmappedSlot; }
     static void ExpectEmpty(const Texture& t) {
         EXPECT_EQ(t.pixels, nullptr);
         EXPECT_EQ(t.glName, 0u);
@@ -132,7 +135,7 @@ TEST_F(TextureSetTest, LoadsEveryImageLumpIntoTheSlotOfItsIndex) {
     ExpectEmpty(slots.array[2]);
     for (int i : {0, 1, 3, 4, 5}) {
         SCOPED_TRACE(i);
-        ExpectBuilt(slots.array[i]);
+        ExpectBuilt(slots.array[i], Mipmapped(i));
         const uint8_t alpha = i == 1 ? 0 : 255;  // a one-pixel image keyed by its own colour
         EXPECT_EQ(Uploaded(slots.array[i].glName), Bytes({uint8_t(10 * i), 0, 0, alpha}));
     }
@@ -147,7 +150,7 @@ TEST_F(TextureSetTest, AFailingLumpStopsTheLoadWithTheSlotsBeforeItBuilt) {
     EXPECT_FALSE(LoadTexturesFromDataFile(file.path(), &slots.array, &slots.count));
     EXPECT_EQ(slots.count, 6);
     EXPECT_EQ(alerts.alerts, std::vector<CapturedAlert>({{"ERROR", "Too many pixels read"}}));
-    for (int i : {0, 1, 2}) ExpectBuilt(slots.array[i]);
+    for (int i : {0, 1, 2}) ExpectBuilt(slots.array[i], Mipmapped(i));
     for (int i : {3, 4, 5}) ExpectEmpty(slots.array[i]);
     EXPECT_EQ(slots.array[3].width, 2u) << "the failed slot keeps the sizes from its header";
 }
@@ -161,7 +164,7 @@ TEST_F(TextureSetTest, AShortArchiveStillGivesSixSlots) {
         Slots slots;
         ASSERT_TRUE(LoadTexturesFromDataFile(file.path(), &slots.array, &slots.count));
         EXPECT_EQ(slots.count, int32_t(lumps));
-        for (size_t i = 0; i < lumps; ++i) ExpectBuilt(slots.array[i]);
+        for (size_t i = 0; i < lumps; ++i) ExpectBuilt(slots.array[i], Mipmapped(int(i)));
         for (size_t i = lumps; i < 6; ++i) ExpectEmpty(slots.array[i]);
     }
 }

@@ -86,6 +86,30 @@ protected:
         EXPECT_TRUE(WritePNG(name, gl.width(), gl.height(), pixels, &error)) << error;
     }
 
+    // Pixels, on average, between dark (below `dark`) and bright (above `bright`) where a
+    // row of the box crosses from one to the other in columns x0 to x1, by one channel
+    // (0 red, 1 green, 2 blue): how wide the edges of letters are. 99 when none cross.
+    double EdgeWidth(const Box& box, int x0, int x1, int channel, int dark, int bright) {
+        int edges = 0, between = 0;
+        for (int y = box.top; y <= box.bottom; ++y) {
+            int run = 0;
+            int from = 0;  // -1 dark, +1 bright, 0 none yet
+            for (int x = x0; x <= x1; ++x) {
+                const RGBA p = pixel(x, y);
+                const int v = channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+                const int level = v < dark ? -1 : v > bright ? 1 : 0;
+                if (level == 0) {
+                    ++run;
+                    continue;
+                }
+                if (from != 0 && level != from) ++edges, between += run;
+                from = level;
+                run = 0;
+            }
+        }
+        return edges ? static_cast<double>(between) / edges : 99;
+    }
+
     // The pixels of a column band, for comparing glyphs.
     std::vector<uint8_t> Band(int x0, int width) {
         std::vector<uint8_t> band;
@@ -123,27 +147,34 @@ TEST_F(OverlayFrameTest, ClockGlyphsSitWhereTheLayoutPutsThemInTheHighlightColou
     EXPECT_NEAR(brightest, 0.75 * 255, 3);
 
     // The middle half of each glyph belongs to it alone: every one has ink, the two
-    // zeros drawn at the same sub-pixel phase (glyphs 0 and 6) are identical, and
-    // different cells differ.
+    // zeros drawn at the same sub-pixel phase (glyphs 0 and 6) are the same but for
+    // the mipmap blend (the renderer picks its level per 2 x 2 pixels, and the zeros lie
+    // an odd number of pixels apart), and different cells differ.
     std::vector<std::vector<uint8_t>> glyphs;
     for (int k = 0; k < 8; ++k) {
         const int x0 = static_cast<int>(228.5 + 67.5 * k + 22.5 + 1);
         EXPECT_FALSE(Lit(x0, x0 + 43).empty()) << "glyph " << k;
         glyphs.push_back(Band(x0, 43));
     }
-    EXPECT_EQ(glyphs[0], glyphs[6]);  // 0 and 0
-    EXPECT_NE(glyphs[0], glyphs[4]);  // 0 and 5
-    EXPECT_NE(glyphs[2], glyphs[4]);  // separator and 5
-    EXPECT_NE(glyphs[0], glyphs[2]);  // 0 and separator
+    const auto difference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int most = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+        return most;
+    };
+    EXPECT_LE(difference(glyphs[0], glyphs[6]), 4);   // 0 and 0
+    EXPECT_GE(difference(glyphs[0], glyphs[4]), 64);  // 0 and 5
+    EXPECT_GE(difference(glyphs[2], glyphs[4]), 64);  // separator and 5
+    EXPECT_GE(difference(glyphs[0], glyphs[2]), 64);  // 0 and separator
 }
 
-TEST_F(OverlayFrameTest, ClockAndIntroScaleWithTheViewWhileBannersKeepTheirPixelSize) {
+TEST_F(OverlayFrameTest, ClockIntroAndBannersScaleWithTheView) {
     Render(1024, 768, Layer::All);
     Keep("overlay_1024.png");
     Render(2048, 1536, Layer::All);
     Keep("overlay_2048.png");
 
-    for (Layer layer : {Layer::Clock, Layer::Intro}) {
+    for (Layer layer : {Layer::Clock, Layer::Intro, Layer::Banners}) {
+        SCOPED_TRACE(static_cast<int>(layer));
         Render(1024, 768, layer);
         const Box small = Lit();
         Render(2048, 1536, layer);
@@ -154,20 +185,50 @@ TEST_F(OverlayFrameTest, ClockAndIntroScaleWithTheViewWhileBannersKeepTheirPixel
         EXPECT_NEAR(large.width(), 2 * small.width(), 3);
         EXPECT_NEAR(large.height(), 2 * small.height(), 3);
     }
+}
 
-    // The small banner at the left edge, the wide one centred: 512 pixels about the middle.
-    Render(1024, 768, Layer::Banners);
-    const Box small = Lit(0, 255), wideSmall = Lit(256, 767);
-    Render(2048, 1536, Layer::Banners);
-    const Box large = Lit(0, 255), wideLarge = Lit(768, 1279);
-    ASSERT_FALSE(small.empty());
-    ASSERT_FALSE(wideSmall.empty());
-    EXPECT_EQ(large.width(), small.width());
-    EXPECT_EQ(large.height(), small.height());
-    EXPECT_LE(small.height(), 32);
-    EXPECT_GE(small.top, 768 - 5 - 32);  // resting 5 pixels above the bottom edge
-    EXPECT_EQ(wideLarge.width(), wideSmall.width());
-    EXPECT_EQ(wideLarge.left - 768, wideSmall.left - 256);
+// The small banner's title on 720p and 4K screens: three times as tall on the screen
+// three times as tall, and as sharp, its letters' edges as narrow in pixels. A picture
+// stretched from its old 32-pixel height would blur each edge over about three pixels.
+TEST_F(OverlayFrameTest, BannersAt4KAreThreeTimesTheirHeightAt720pAndAsSharp) {
+    struct Measure {
+        Box banner;
+        double edgeWidth = 0;  // pixels between dark and bright across a letter's edge, on average
+    };
+    const auto measure = [this](int width, int height) {
+        Render(width, height, Layer::Banners);
+        Measure m;
+        const int bannerWidth = static_cast<int>(256 * std::min(width / 1024.0, height / 768.0));
+        m.banner = Lit(0, bannerWidth - 1);
+        // The title's middle: the fading rules at either side are soft by design. The glow
+        // is green: red is the letters alone.
+        m.edgeWidth = EdgeWidth(m.banner, bannerWidth * 3 / 10, bannerWidth * 7 / 10, 0, 51, 204);
+        return m;
+    };
+    const Measure hd = measure(1280, 720);
+    Keep("banners_720.png");
+    const Measure uhd = measure(3840, 2160);
+    Keep("banners_2160.png");
+    ASSERT_FALSE(hd.banner.empty());
+    ASSERT_FALSE(uhd.banner.empty());
+    EXPECT_NEAR(uhd.banner.height(), 3 * hd.banner.height(), 3);
+    EXPECT_GE(hd.banner.height(), 10);
+    EXPECT_NEAR(2159 - uhd.banner.bottom, 3 * (719 - hd.banner.bottom), 3) << "its margin above the bottom edge grows too";
+    EXPECT_LT(uhd.edgeWidth, 1.5);
+    EXPECT_LT(hd.edgeWidth, 1.5);
+}
+
+// The clock at 4K from its own picture of 256-pixel digit cells: its digits are some 190
+// pixels tall, and their strokes' edges stay under a pixel wide (the atlas's 32-pixel
+// cells, stretched, spread each over about six).
+TEST_F(OverlayFrameTest, ClockDigitsAreSharpAt4K) {
+    Render(3840, 2160, Layer::Clock);
+    const Box clock = Lit();
+    ASSERT_FALSE(clock.empty());
+    EXPECT_GT(clock.height(), 150);
+    // The ink at full strength is 0.75 of the highlight's green; its glow stays under half.
+    const int ink = static_cast<int>(0.75 * 255);
+    EXPECT_LT(EdgeWidth(clock, clock.left, clock.right, 1, ink * 45 / 100, ink * 85 / 100), 2.5);
 }
 
 }  // namespace

@@ -51,14 +51,15 @@ TEST_F(OverlayTest, BannersComeInAtTheTopAfter15sLeaveAt35sAndReturnAtTheBottomA
     EXPECT_TRUE(driver->BANNERSHOWN);
     EXPECT_TRUE(driver->BANNERATTOP);
     EXPECT_EQ(driver->BANNERSLOT, 4u + slotDraw % 2);
-    EXPECT_EQ(driver->BANNERPOS.x, sideDraw % 2 == 0 ? 0.0f : 800 - 256.0f);
-    EXPECT_GT(driver->BANNERPOS.y, 560.0f);  // started at HEIGHT + 40, gliding toward HEIGHT - 40
-    EXPECT_LT(driver->BANNERPOS.y, 640.0f);
+    // Banner units: the 800 x 600 view is 1024 x 768 of them.
+    EXPECT_EQ(driver->BANNERPOS.x, sideDraw % 2 == 0 ? 0.0f : 1024 - 256.0f);
+    EXPECT_GT(driver->BANNERPOS.y, 728.0f);  // started at 768 + 40, gliding toward 768 - 40
+    EXPECT_LT(driver->BANNERPOS.y, 808.0f);
     EXPECT_NEAR(driver->BANNERTIMER, 20.0f - 0.1f, 1e-4);
 
     RunTo(*driver, 34.9);
     EXPECT_TRUE(driver->BANNERSHOWN);
-    EXPECT_NEAR(driver->BANNERPOS.y, 560.0f, 1.0);
+    EXPECT_NEAR(driver->BANNERPOS.y, 728.0f, 1.0);
     RunTo(*driver, 35.1);  // back out over the top
     EXPECT_FALSE(driver->BANNERSHOWN);
     EXPECT_TRUE(driver->BANNERATTOP);
@@ -82,7 +83,7 @@ TEST_F(OverlayTest, TimerExpiryDropsTheOvershootAndTheTwoDrawsPickSlotAndSide) {
         driver->Draw();
         EXPECT_EQ(driver->BANNERTIMER, 20.0f);
         EXPECT_EQ(driver->BANNERSLOT, 4u + r[0] % 2);
-        EXPECT_EQ(driver->BANNERPOS.x, r[1] % 2 == 0 ? 0.0f : 544.0f);
+        EXPECT_EQ(driver->BANNERPOS.x, r[1] % 2 == 0 ? 0.0f : 1024 - 256.0f);
     }
 }
 

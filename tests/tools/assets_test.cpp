@@ -131,9 +131,12 @@ struct Expected {
   const char* name;
   int width, height;
 };
-const Expected kFiles[] = {{"glyphs.tga", 512, 256},      {"banner_small.tga", 256, 32},
-                           {"intro_upper.tga", 512, 128}, {"intro_lower.tga", 512, 256},
-                           {"banner_wide_a.tga", 512, 32}, {"banner_wide_b.tga", 512, 32}};
+// The overlay's pictures at four times their size in the overlay's units; the clock's
+// eleven digit cells of 256 pixels.
+const Expected kFiles[] = {{"glyphs.tga", 512, 256},         {"banner_small.tga", 1024, 128},
+                           {"intro_upper.tga", 2048, 512},   {"intro_lower.tga", 2048, 1024},
+                           {"banner_wide_a.tga", 2048, 128}, {"banner_wide_b.tga", 2048, 128},
+                           {"clock_digits.tga", 2816, 256}};
 
 // One run of the generator shared by the tests that only read its output.
 class AssetsTest : public ::testing::Test {
