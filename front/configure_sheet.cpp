@@ -6,6 +6,7 @@
 #include "front/default_settings.h"
 #include "front/preference_table.h"
 #include "front/preferences.h"
+#include "platform/alert.h"
 #include "platform/log.h"
 #include "platform/gtk/sheet_controls.h"
 
@@ -156,8 +157,11 @@ void ConfigureSheet::configureSheet_save(void*) {
     TakeColour(oHighlightColour, s.Col2);
     TakeColour(oBGColour, s.BGCol);
 
+    // A failed save is the user's to know, not the log's: their settings would be gone next time.
     if (!WritePreferences(view_.MainMonitorOnly, view_.mySettings))
-        Log("the settings could not be saved; they apply to this run only");
+        ShowCriticalAlert("The settings could not be saved",
+                          "They apply to this run only.\n\n" +
+                              PreferenceStore::sharedStore(kPreferencesModule).problem());
     view_.settingsChanged();
 
     configureSheet->end(SheetWindow::Response::Save);
