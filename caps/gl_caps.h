@@ -4,6 +4,7 @@
 // the OpenGL strings, texture limits and extension flags of a context made on
 // it. Kept current by getCurrentCaps through a survey of the display server;
 // rebuilt only when the displays have changed.
+// caps/ may use OpenGL and the survey's seam, platform/display_survey.h; never a back end.
 #include <cstdint>
 
 #include "caps/gl_extension_list.h"

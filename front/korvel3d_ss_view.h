@@ -4,6 +4,8 @@
 // and the main-display rule. The contract every host drives, in this order:
 //   init (set-up) -> startAnimation -> animateOneFrame per tick (draw one
 //   frame) and setFrameSize on a resize -> stopAnimation (end) -> destructor (free).
+// front/ may use scene/, resources/, caps/, geometry/, diag/ and the platform
+// seam headers in platform/ (never a back end folder).
 #include <functional>
 #include <memory>
 

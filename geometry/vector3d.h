@@ -5,6 +5,7 @@
 // Precision: records hold floats. A product with a double (a scale, a sine,
 // a length) is worked in double and rounded to float when stored; sums and
 // products of two records' components alone stay in single precision.
+// geometry/ uses only the standard library and OpenGL's matrix calls.
 #include "geometry/colour4d.h"
 
 struct VECTOR3D {

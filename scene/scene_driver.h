@@ -1,6 +1,8 @@
 #pragma once
 // The scene driver: owns the code field and the texture slots, takes the time
 // of every frame and draws every frame.
+// scene/ (the effect) may use resources/, geometry/ and diag/, and OpenGL; nothing of
+// front/, app/ or platform/ back ends.
 #include <cstdint>
 
 #include "geometry/vector3d.h"

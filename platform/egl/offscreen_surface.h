@@ -2,6 +2,7 @@
 // A surface with no display: an EGL framebuffer of the given size. Headless
 // rendering draws into it, and tests host views in it. Its monitor is a
 // stand-in main monitor, so the main-display rule lets it animate.
+// platform/egl/ uses Mesa's surfaceless EGL and the platform seam headers only.
 #include <cstdint>
 #include <optional>
 #include <string>

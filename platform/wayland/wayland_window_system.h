@@ -2,6 +2,8 @@
 // The Wayland back end of the window system, reached through OpenWindowSystem.
 // This header carries no Wayland or EGL type: the rest of the program sees the
 // back end only as a WindowSystem.
+// Its files share platform/wayland/wayland_internal.h and use libwayland-client, EGL,
+// xkbcommon and the platform seam headers; nothing of front/, app/ or another back end.
 #include <memory>
 #include <string>
 

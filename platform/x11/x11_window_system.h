@@ -1,5 +1,7 @@
 #pragma once
 // The X11 back end (Xlib, GLX, RandR): its one public entry. Includes no X header.
+// Its files share platform/x11/x11_internal.h and may use the platform seam headers;
+// nothing of front/, app/ or another back end.
 #include <memory>
 #include <string>
 
