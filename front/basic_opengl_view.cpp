@@ -117,10 +117,10 @@ void BasicOpenGLView::animateSS() {
     }
     ssMain->Update(interval);
     animtime = SecondsNow();
-    drawRect();
+    drawFrame();
 }
 
-void BasicOpenGLView::drawRect() {
+void BasicOpenGLView::drawFrame() {
     if (!ssMain || !makeCurrent()) return;
     if (!fGLInit) prepareOpenGL();
     fGLInit = true;

@@ -33,7 +33,7 @@ public:
     void Setup();
     void prepareOpenGL();
     void animateSS();
-    void drawRect();
+    void drawFrame();
     void resizeGL();
     void reshape();
 
