@@ -39,8 +39,10 @@ test: build
 	  xvfb-run -a -s "$(XVFB_SCREEN)" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); \
 	fi
 
+# The Google Benchmark programs, then the frame cost against the peers under private X servers.
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@bash bench/frame_cost.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
