@@ -19,7 +19,8 @@
 # Usage: bench/frame_cost.sh [BUILD_DIR]
 # Environment: SIZES ("1280x720 1920x1080 3840x2160"), WARMUP (25), PEER_WARMUP (8),
 # MEASURE (15), GLMATRIX (/usr/libexec/xscreensaver/glmatrix), GLXGEARS (glxgears),
-# DUAL (1: measure two monitors; 0: skip), PIXELS (1: compare the frames; 0: skip).
+# DUAL (1: measure two monitors; 0: skip), PIXELS (1: compare the frames; 0: skip),
+# BASELINE (another korvel3d to measure beside this one, named BASELINE_NAME).
 set -euo pipefail
 BUILD=${1:-build}
 SOURCE=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +31,9 @@ MEASURE=${MEASURE:-15}
 GLMATRIX=${GLMATRIX:-/usr/libexec/xscreensaver/glmatrix}
 GLXGEARS=${GLXGEARS:-$(command -v glxgears || true)}
 PROGRAM=$BUILD/app/korvel3d
+# Another build of korvel3d (BASELINE=other/build/app/korvel3d) measured beside this one.
+BASELINE=${BASELINE:-}
+BASELINE_NAME=${BASELINE_NAME:-baseline}
 COUNTER=$(readlink -f "$BUILD/bench/libswap_counter.so")
 HASHER=$BUILD/tools/frame_hash
 TICKS=$(getconf CLK_TCK)
@@ -64,13 +68,18 @@ if [ "${PIXELS:-1}" = 1 ]; then
         want=$(awk -v m=$mode -v s=$seed -v f=$frame '$1 == m && $2 == s && $3 == f { print $4 }' \
                "$SOURCE/tests/scene/frame_hashes.txt")
         total=$((total + 1))
-        if [ "$got" = "$want" ]; then verdict=same; same=$((same + 1)); else verdict="DIFFERENT (stored $want)"; fi
+        if [ "$got" = "$want" ]; then
+          verdict=identical; same=$((same + 1))
+        else  # how far from the stored frame, e.g. "largest difference 1/255, 5 pixels differ"
+          verdict="not $want: $("$HASHER" --diff "$SOURCE/tests/scene/frames/$mode-$seed-$frame.png" \
+                                 "$out/frame-00$frame.png" || true)"
+        fi
         printf "  %s seed %-5s frame %s  %s  %s\n" $mode $seed $frame "$got" "$verdict"
       done
       rm -rf "$out"
     done
   done
-  echo "  $same of $total frames identical to the reference"
+  echo "  $same of $total frames identical to the reference (tests/scene/frames)"
 fi
 
 # --- 2. one screen of each size ----------------------------------------------
@@ -142,6 +151,10 @@ for size in "${SIZES[@]}"; do
   fi
   measure "$WARMUP" "$PROGRAM"
   row korvel3d "$ref"
+  if [ -n "$BASELINE" ]; then
+    measure "$WARMUP" "$BASELINE"
+    row "$BASELINE_NAME" "$ref"
+  fi
   if [ -n "$GLXGEARS" ]; then
     measure "$PEER_WARMUP" "$GLXGEARS" -fullscreen
     row glxgears "$ref"
@@ -158,11 +171,15 @@ if [ "${DUAL:-1}" = 1 ]; then
   start_xvfb 3840x1080
   DISPLAY=$DISPLAY_NAME xrandr --setmonitor LEFT 1920/508x1080/286+0+0 screen >/dev/null
   DISPLAY=$DISPLAY_NAME xrandr --setmonitor '*RIGHT' 1920/508x1080/286+1920+0 none  >/dev/null
-  measure "$WARMUP" "$PROGRAM"
+  dual() {  # NAME PROGRAM
+    measure "$WARMUP" "$2"
+    awk -v name="$1" -v fps="$FPS" -v views="$VIEWS" -v c="$CLIENT" -v x="$SERVER" 'BEGIN {
+      if (fps <= 0 || views <= 0) { printf "  %-10s no frames counted\n", name; exit }
+      total = 1000 * (c + x) / fps
+      printf "  %-10s %d views at %.1f fps; per tick %.1f ms (client %.1f, Xvfb %.1f); per monitor %.1f ms; %.0f%% CPU\n",
+             name, views, fps, total, 1000 * c / fps, 1000 * x / fps, total / views, 100 * (c + x) }'
+  }
+  dual korvel3d "$PROGRAM"
+  if [ -n "$BASELINE" ]; then dual "$BASELINE_NAME" "$BASELINE"; fi
   stop_xvfb
-  awk -v fps="$FPS" -v views="$VIEWS" -v c="$CLIENT" -v x="$SERVER" 'BEGIN {
-    if (fps <= 0 || views <= 0) { print "  no frames counted"; exit }
-    total = 1000 * (c + x) / fps
-    printf "  %d views at %.1f fps; per tick %.1f ms (client %.1f, Xvfb %.1f); per monitor %.1f ms; %.0f%% CPU\n",
-           views, fps, total, 1000 * c / fps, 1000 * x / fps, total / views, 100 * (c + x) }'
 fi
