@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,16 @@ double gStartTime = 0.0;
 
 namespace {
 constexpr size_t kPathBufferSize = 16384;
+
+// The software renderer allocates and frees large blocks for every batch of vertices it
+// is handed. With glibc's default thresholds each comes back as fresh pages every frame
+// (mapped anew, or the heap grown and trimmed again), and the kernel's page faults and
+// zeroing cost about a third of the CPU of a frame. Large blocks kept in the heap are
+// reused instead; the heap then stays at its peak, a few tens of megabytes.
+void KeepLargeBlocksInTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
 }  // namespace
 
 BasicOpenGLView::~BasicOpenGLView() {
@@ -71,6 +82,7 @@ void BasicOpenGLView::prepareOpenGL() {
     OpenGLContext* context = openGLContext();
     if (!context) return;
     context->makeCurrentContext();
+    KeepLargeBlocksInTheHeap();
     const int32_t swapInterval = 1;
     context->setValues(&swapInterval, NSOpenGLCPSwapInterval);
 
