@@ -51,6 +51,7 @@ bench: test-deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/startup.sh"; bash bench/startup.sh $(BUILD)
+	@bash bench/frame_cost.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,4 +1,6 @@
 // korvel3d: the Korvel 3D screen saver for Linux desktops.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 
@@ -8,7 +10,22 @@
 #include "app/hosts.h"
 #include "app/seeded_clocks.h"
 
+namespace {
+
+// The software renderer allocates and frees large blocks for every batch of vertices it
+// is handed. With glibc's default thresholds each comes back as fresh pages every frame
+// (mapped anew, or the heap grown and trimmed again), and the kernel's page faults and
+// zeroing cost about a third of the CPU of a frame. Large blocks kept in the heap are
+// reused instead; the heap then stays at its peak, a few tens of megabytes.
+void KeepLargeBlocksInTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    KeepLargeBlocksInTheHeap();
     std::string error;
     const std::optional<CommandLine> line = ParseCommandLine(argc, argv, &error);
     if (!line) return UsageError(error);

@@ -1,6 +1,7 @@
 // The effect's cost per frame, once the field is full (20 s of frame time):
 // the field's Move + Sort alone, the glyph quads sent, and whole driver frames
-// on the headless Mesa context, finished with glFinish.
+// on the headless Mesa context, finished with glFinish: with a plain white atlas
+// (every texel inked) and with the program's own glyph atlas from the archive.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "front/default_settings.h"
 #include "geometry/frustum.h"
 #include "platform/egl/headless_gl_context.h"
+#include "resources/texture_set.h"
 #include "scene/scene_driver.h"
 
 namespace {
@@ -50,13 +52,19 @@ void Tick(SSMAIN& driver, int width, int height) {
 // A driver with the default settings but for the line count and mode, run
 // for 20 s of frame time so that every line is live.
 struct FullScene {
-    FullScene(int lines, int mode, int width, int height) : width(width), height(height) {
+    FullScene(int lines, int mode, int width, int height, bool glyphAtlas = false) : width(width), height(height) {
         Context(width, height);
         srand(1);
         driver = std::make_unique<SSMAIN>(width);
         driver->Setup(true, width, height);
-        atlas = WhiteAtlas();
-        driver->CODE->GLYPHTEX = atlas;
+        if (glyphAtlas) {
+            // The archive's pictures, as the program loads them; the driver owns them.
+            if (!LoadTexturesFromDataFile(KORVEL_ARCHIVE, &driver->TEXTURES, &driver->NUMTEXTURES)) std::abort();
+            driver->CODE->GLYPHTEX = driver->TEXTURES[0].glName;
+        } else {
+            atlas = WhiteAtlas();
+            driver->CODE->GLYPHTEX = atlas;
+        }
         SETTINGS settings = Defaults().settings;
         settings.TOT_NUM_LINES = lines;
         settings.MODE = mode;
@@ -74,7 +82,7 @@ struct FullScene {
     }
     ~FullScene() {
         driver.reset();
-        glDeleteTextures(1, &atlas);
+        if (atlas) glDeleteTextures(1, &atlas);
     }
     int width, height;
     std::unique_ptr<SSMAIN> driver;
@@ -125,6 +133,26 @@ BENCHMARK(BM_FrameSendingFadedCells)
     ->ArgNames({"lines", "flat", "w", "h"})
     ->Args({600, 0, 1280, 720})
     ->Args({5000, 0, 1280, 720})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// The program's own atlas: quads cut to their glyphs' ink or whole cells. CPU is the whole
+// process's (the renderer's threads do the fill), the figure to compare.
+void BM_FrameGlyphAtlas(benchmark::State& state) {
+    const int width = state.range(2), height = state.range(3);
+    FullScene scene(state.range(0), state.range(1), width, height, true);
+    scene.driver->CODE->trimToInk = state.range(4) != 0;
+    for (auto _ : state) {
+        Tick(*scene.driver, width, height);
+        glFinish();
+    }
+}
+BENCHMARK(BM_FrameGlyphAtlas)
+    ->ArgNames({"lines", "flat", "w", "h", "trim"})
+    ->ArgsProduct({{600}, {0, 1}, {1920}, {1080}, {0, 1}})
+    ->Args({600, 0, 3840, 2160, 0})
+    ->Args({600, 0, 3840, 2160, 1})
+    ->MeasureProcessCPUTime()  // the CPU column then counts llvmpipe's threads too
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

@@ -14,6 +14,7 @@
 
 namespace {
 constexpr size_t kPathBufferSize = 16384;
+
 }  // namespace
 
 BasicOpenGLView::BasicOpenGLView(GLSurface& surface) : surface_(surface), frame_(surface.contentBounds()) {

@@ -158,11 +158,18 @@ void KORVELCODE::Draw() {
     glPushMatrix();
     glColor4f(1, 1, 1, 1);
     glEnable(GL_BLEND);
+    // A fragment of alpha 0 blends (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) back to the pixel
+    // under it exactly: dropping it first changes nothing and saves the blend, and
+    // most of a glyph cell is transparent.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0);
+    INK.Follow(GLYPHTEX);
     glBindTexture(GL_TEXTURE_2D, GLYPHTEX);
     glBegin(GL_QUADS);
     if (LIVELINES > 0 && LINES)
         for (int i = 0; i < LIVELINES; ++i) LINES[i].Draw(this);
     glEnd();
+    glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glPopMatrix();
 }

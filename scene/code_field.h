@@ -9,6 +9,7 @@
 #include "resources/texture.h"
 #include "scene/camera.h"
 #include "scene/code_line.h"
+#include "scene/glyph_ink.h"
 
 class KORVELCODE {
 public:
@@ -56,10 +57,16 @@ public:
     float CELLW;
     float CELLH;
 
-    // Not part of the effect: glyph quads sent by the last Draw, and whether
-    // cells faded to alpha 0 are left out (they change no pixel). For the benchmarks.
+    // The inked box of every glyph of GLYPHTEX, measured when it is first drawn.
+    GlyphInk INK;
+
+    // Not part of the effect: glyph quads sent by the last Draw, whether cells faded
+    // to alpha 0 are left out (no pixel changes) and whether quads are cut to their
+    // glyph's ink (a few pixels move by the filter's rounding, one level at most).
+    // For the benchmarks.
     uint32_t quadsSent = 0;
     bool skipFadedCells = true;
+    bool trimToInk = true;
 };
 
 // qsort comparison: the larger DEPTH sorts first, so far lines are drawn first.

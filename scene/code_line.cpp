@@ -11,10 +11,6 @@
 
 namespace {
 
-// Corners in the order they are sent: top left, top right, bottom right, bottom left.
-constexpr float kCornerX[4] = {-1, +1, +1, -1};
-constexpr float kCornerY[4] = {+1, +1, -1, -1};
-
 void NewGlyph(int32_t glyph[2]) {
     glyph[0] = rand() % 16;
     glyph[1] = rand() % 8;
@@ -122,8 +118,7 @@ void ONELINE::Move(KORVELCODE* field) {
 void ONELINE::Draw(KORVELCODE* field) {
     CHANGETIMER -= field->FRAMETIME;
     const float cellW = field->CELLW, cellH = field->CELLH;
-    const float cornerS[4] = {0, cellW, cellW, 0};
-    const float cornerT[4] = {0, 0, cellH, cellH};
+    static const InkBox kWholeCell;
 
     for (int k = 0; k < SHOWN; ++k) {
         if (SphereInFrustum(MakePoint(POS.x, POS.y + 2 * SIZE * k + STEP, POS.z), SIZE) != true) continue;
@@ -137,16 +132,28 @@ void ONELINE::Draw(KORVELCODE* field) {
         // Faded to nothing: the quad would change no pixel, so it need cost no fill.
         if (a <= 0 && field->skipFadedCells) continue;
 
+        // The quad covers only its glyph's inked box; the pixels it leaves out would
+        // have sampled transparent texels and blended to what was there.
+        const InkBox& ink = field->trimToInk ? field->INK.Box(GLYPHS[k][0], GLYPHS[k][1]) : kWholeCell;
+        if (ink.empty) continue;
+
         const colour4d& colour = k == 0 ? field->Col2 : field->Col1;
         glColor4f(colour.r, colour.g, colour.b, a);
         const float s0 = GLYPHS[k][0] * cellW;
         const float t0 = GLYPHS[k][1] * cellH;
         const float y = POS.y + STEP + 2 * SIZE * k;
+        // Corners top left, top right, bottom right, bottom left, as fractions of the cell
+        // across (h) and down (v); a mirrored glyph's box is mirrored with it.
+        const float h0 = MIRRORED[k] ? 1 - ink.right : ink.left;
+        const float h1 = MIRRORED[k] ? 1 - ink.left : ink.right;
+        const float h[4] = {h0, h1, h1, h0};
+        const float v[4] = {ink.top, ink.top, ink.bottom, ink.bottom};
         for (int i = 0; i < 4; ++i) {
-            const float s = MIRRORED[k] ? s0 + cellW - cornerS[i] : s0 + cornerS[i];
-            const float t = t0 + cornerT[i];
+            const float across = cellW * h[i];
+            const float s = MIRRORED[k] ? s0 + cellW - across : s0 + across;
+            const float t = t0 + cellH * v[i];
             glTexCoord2f(s, 1 - t);
-            glVertex3f(POS.x + SIZE * kCornerX[i], y + SIZE * kCornerY[i], POS.z);
+            glVertex3f(POS.x + SIZE * (2 * h[i] - 1), y + SIZE * (1 - 2 * v[i]), POS.z);
         }
         ++field->quadsSent;
     }

@@ -67,7 +67,9 @@ void SSMAIN::Update(double seconds) {
 
 void SSMAIN::Draw() {
     glLoadIdentity();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Colour only: the field and the overlay both draw with the depth test off, so
+    // nothing reads the depth buffer, and clearing it would be a pass over it per frame.
+    glClear(GL_COLOR_BUFFER_BIT);
     // A minimised view: nothing to draw into, and its projection would be singular.
     if (WIDTH <= 0 || HEIGHT <= 0) return;
     glEnable(GL_TEXTURE_2D);
