@@ -290,4 +290,19 @@ TEST_F(WaylandProgramTest, MainMonitorOnlyAnimatesTheFirstOutputAlone) {
     EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
 }
 
+// A compositor with no outputs (all unplugged, or a headless one): the modes
+// that draw on every monitor say so once and exit 1, rather than wait for nothing.
+TEST_F(WaylandProgramTest, NoOutputsSaysSoOnceAndExitsOne) {
+    if (!Start({})) return;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--background"}}) {
+        SCOPED_TRACE(arguments.empty() ? "full screen" : arguments[0]);
+        ChildProcess program;
+        ASSERT_TRUE(Run(program, arguments));
+        EXPECT_EQ(program.wait(10), 1);
+        const std::vector<std::string> lines = Lines(program.errorOutput());
+        ASSERT_EQ(lines.size(), 1u) << program.errorOutput();
+        EXPECT_NE(lines[0].find("no monitors"), std::string::npos) << lines[0];
+    }
+}
+
 }  // namespace
