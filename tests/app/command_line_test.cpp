@@ -277,6 +277,8 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         {"window-id", {"--window-id", "0x400001"}},
         {"root", {"-root"}},
         {"preview", {"--preview"}},
+        {"background", {"--background"}},
+        {"backend", {"--backend", "wayland"}},
         {"render", {"--render", "d", "--frames", "1"}},
         {"frames", {"--frames", "2", "--render", "d"}},
         {"size", {"--size", "20x10", "--window"}},

@@ -136,6 +136,12 @@ TEST_F(WaylandProgramTest, FullScreenOnEveryOutputUntilAKeyOrARealMovement) {
     enum class Ending { Key, Pointer };
     for (Ending ending : {Ending::Key, Ending::Pointer}) {
         SCOPED_TRACE(ending == Ending::Key ? "a key" : "the pointer");
+        // The pointer rests where the saver will find it when it starts.
+        VirtualPointer pointer;
+        if (ending == Ending::Pointer) {
+            ASSERT_TRUE(pointer.open(sway)) << pointer.error();
+            pointer.moveTo(300, 200, 1280, 360);
+        }
         ChildProcess program;
         ASSERT_TRUE(Run(program, {"--seed", "5"}));
         for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
@@ -156,10 +162,6 @@ TEST_F(WaylandProgramTest, FullScreenOnEveryOutputUntilAKeyOrARealMovement) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
             EXPECT_LT(seconds, 1.3) << "the key (typed 0.3 s in) ended it only after " << seconds << " s";
         } else {
-            VirtualPointer pointer;
-            ASSERT_TRUE(pointer.open(sway)) << pointer.error();
-            pointer.moveTo(300, 200, 1280, 360);
-            Pause(500);
             pointer.moveTo(303, 200, 1280, 360);  // 3 pixels: a desk that shook
             Pause(700);
             EXPECT_TRUE(program.running()) << "a 3-pixel movement ended it";
