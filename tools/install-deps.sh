@@ -12,11 +12,12 @@ build_packages=(
   libpng-dev libfreetype-dev
   fonts-vlgothic fonts-dejavu-core
 )
-# Testing only: private X servers and Wayland compositors, their screenshots and input.
+# Testing only: private X servers and Wayland compositors (weston: one without the
+# layer shell), their screenshots and input.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xserver-utils x11-utils xdotool groff-base
-  sway grim wtype
+  sway grim wtype weston
 )
 packages=("${build_packages[@]}" "${test_packages[@]}")
 

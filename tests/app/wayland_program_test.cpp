@@ -5,6 +5,9 @@
 // with grim.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -305,6 +308,36 @@ TEST_F(WaylandProgramTest, NoOutputsSaysSoOnceAndExitsOne) {
         ASSERT_EQ(lines.size(), 1u) << program.errorOutput();
         EXPECT_NE(lines[0].find("no monitors"), std::string::npos) << lines[0];
     }
+}
+
+// weston has no layer shell (GNOME's Mutter neither): --background says so
+// once, points to the full-screen saver, and exits 1.
+TEST(WaylandWithoutLayerShellTest, BackgroundSaysSoOnceAndExitsOne) {
+    const bool installed = access("/usr/bin/weston", X_OK) == 0;
+    REQUIRE_ENVIRONMENT(installed, "weston is not installed (make test installs it)");
+    TempFolder runtime;
+    chmod(runtime.path().c_str(), 0700);
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"XDG_RUNTIME_DIR", runtime.path()}, {"WAYLAND_DISPLAY", "wayland-weston"}, {"DISPLAY", "-"},
+        {"WAYLAND_SOCKET", "-"}, {"XSCREENSAVER_WINDOW", "-"}};
+    ChildProcess weston;
+    ASSERT_TRUE(weston.start("/usr/bin/weston", {"--backend=headless-backend.so", "--socket=wayland-weston",
+                                                 "--idle-time=0", "--no-config"},
+                             environment));
+    const bool up = WaitUntil(10, [&] { return access((runtime / "wayland-weston").c_str(), F_OK) == 0; });
+    REQUIRE_ENVIRONMENT(up, "weston cannot run here: " + weston.errorOutput());
+    TempFolder config;
+    auto withConfig = environment;
+    withConfig.push_back({"KORVEL3D_CONFIG_DIR", config.path()});
+    ChildProcess program;
+    ASSERT_TRUE(program.start(kProgram, {"--background"}, withConfig));
+    EXPECT_EQ(program.wait(10), 1);
+    const std::vector<std::string> lines = Lines(program.errorOutput());
+    ASSERT_EQ(lines.size(), 1u) << program.errorOutput();
+    EXPECT_NE(lines[0].find("no layer shell"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("without --background"), std::string::npos) << lines[0];
+    weston.signal(SIGTERM);
+    weston.wait(5);
 }
 
 }  // namespace
