@@ -55,6 +55,9 @@ bool EndsOnEscape(const InputEvent& event) {
 std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine& line, HostMode mode) {
     const PixelFormat format = BasicOpenGLView::basicPixelFormat();
     std::string error;
+    // Without a monitor these modes would make no window and wait for nothing, forever.
+    if ((mode == HostMode::FullScreen || mode == HostMode::Background) && system.monitors().empty())
+        return std::string("the ") + system.name() + " display server lists no monitors to draw on";
     switch (mode) {
         case HostMode::FullScreen:
             for (const Monitor& monitor : system.monitors()) {

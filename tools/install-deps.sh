@@ -16,15 +16,15 @@ build_packages=(
   x11-utils
   fonts-vlgothic fonts-dejavu-core
 )
-# The tests' own X servers, Wayland compositors and tools, the man page's checker, the desktop files'
-# validators, and XScreenSaver with its GL visual helper for the test that runs the
-# saver under its daemon.
+# The tests' own X servers and Wayland compositors (weston: one without the layer shell),
+# their screenshots and input, the man page's checker, the desktop files' validators,
+# and XScreenSaver with its GL visual helper for the test that runs the saver under its daemon.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xserver-utils xdotool groff-base
   appstream desktop-file-utils
   xscreensaver xscreensaver-gl
-  sway grim wtype
+  sway grim wtype weston
 )
 case "$set_name" in
   build) packages=("${build_packages[@]}") ;;

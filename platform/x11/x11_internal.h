@@ -28,6 +28,7 @@ struct X11WindowState {
     Cursor blankCursor = 0;  // ours to free
     XVisualInfo visual{};
     bool foreign = false;
+    bool desktop = false;  // a wallpaper: mapped under every other window
     bool lost = false;  // destroyed by another client, or refused by the server
     int width = 0, height = 0;
     std::vector<InputEvent> events;                 // since the window last took them

@@ -183,6 +183,7 @@ std::unique_ptr<SaverWindow> X11WindowSystem::createBackground(const Monitor& mo
                                                                std::string* error) {
     auto state = NewOwnWindow(dpy_, format, monitor.frame, false, kDesktopEvents, error);
     if (!state) return nullptr;
+    state->desktop = true;
     // A desktop window, as live-wallpaper programs make it: the window manager keeps it
     // below everything, on every workspace, out of the task bar and the pager.
     SetAtoms(dpy_, state->window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
@@ -339,7 +340,13 @@ std::vector<InputEvent> X11Window::takeEvents() {
 void X11Window::show() {
     if (state_->foreign) return;
     Display* dpy = state_->dpy;
-    XMapRaised(dpy, state_->window);
+    if (state_->desktop) {
+        // Without a window manager that honours the desktop type, nothing else would put it under the windows.
+        XMapWindow(dpy, state_->window);
+        XLowerWindow(dpy, state_->window);
+    } else {
+        XMapRaised(dpy, state_->window);
+    }
     XEvent event;
     do {
         XWindowEvent(dpy, state_->window, StructureNotifyMask, &event);

@@ -289,6 +289,8 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         {"backend", {"--backend", "wayland"}},
         {"root", {"-root"}},
         {"preview", {"--preview"}},
+        {"background", {"--background"}},
+        {"backend", {"--backend", "wayland"}},
         {"render", {"--render", "d", "--frames", "1"}},
         {"frames", {"--frames", "2", "--render", "d"}},
         {"size", {"--size", "20x10", "--window"}},

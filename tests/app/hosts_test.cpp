@@ -300,7 +300,7 @@ TEST_F(HostOnDisplayTest, ASaverThatCannotRunExitsOneWithOneLine) {
     const Case cases[] = {
         {{"--window", "320x240"}, false, "display"},
         {{}, false, "display"},
-        {{"--window-id", "0x1234"}, false, "display"},
+        {{"--window-id", "0x1234"}, false, "DISPLAY"},  // XScreenSaver's windows are X11's alone
         {{"--window-id", "0x7fffff0"}, true, "no window 0x7fffff0"},
     };
     for (const Case& c : cases) {

@@ -411,10 +411,12 @@ TEST_F(WaylandWindowSystemTest, OrdinaryWindowIsTitledFollowsItsResizesAndAsksTo
     ASSERT_TRUE(entry.window);
 
     // sway tiles the window over the output (less its border); once the window
-    // shows on the output, its buffer takes the output's scale.
+    // shows on the output, its buffer takes the output's scale. (The first
+    // frames, drawn before the compositor says where the window shows, cover the
+    // same pixels at scale 1: wait for the scaled buffer too.)
     Screenshot shot;
-    EXPECT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) {
-        return s.at(640, 360) == kGreen && s.at(1200, 680) == kGreen;
+    EXPECT_TRUE(Shows("HEADLESS-1", [&](const Screenshot& s) {
+        return s.at(640, 360) == kGreen && s.at(1200, 680) == kGreen && !sizes.empty() && sizes.back().first > 1200;
     }, &shot));
     ASSERT_FALSE(sizes.empty());
     EXPECT_GT(sizes.back().first, 1200);
