@@ -15,6 +15,7 @@
 
 #include "app/command_line.h"
 #include "tests/support/environment.h"
+#include "tests/support/png_frames.h"
 #include "tests/support/staged_install.h"
 #include "tests/support/temp_folder.h"
 
@@ -48,18 +49,6 @@ std::vector<std::string> Entries(const std::string& folder) {
     return entries;
 }
 
-// The share of a PNG frame's pixels that differ from black, the default background.
-double LitShare(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
-    size_t lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 3) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
-    return static_cast<double>(lit) / (image.width * image.height);
-}
 
 CommandOutput Uninstall(const std::string& destdir, const std::string& manifest) {
     return RunCommand("DESTDIR=" + ShellQuoted(destdir) + " " + ShellQuoted(KORVEL_CMAKE_COMMAND) + " -DMANIFEST=" +

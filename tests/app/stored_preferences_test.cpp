@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/png_frames.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
@@ -29,18 +31,6 @@ namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
 
-// The share of a PNG's pixels that differ from black, the default background; -1 when it cannot be read.
-double LitShare(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
-    size_t lit = 0;
-    for (size_t i = 0; i + 2 < pixels.size(); i += 3) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
-    return static_cast<double>(lit) / (image.width * image.height);
-}
 
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
@@ -169,14 +159,6 @@ TEST(StoredPreferencesRenderTest, WithoutTheResourceArchiveRenderSaysWhereItLook
     EXPECT_FALSE(std::filesystem::exists(out / "frames")) << "no frames without the glyphs";
 }
 
-bool WaitUntil(double seconds, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
 
 // Pixels of a window by colour: pure red background, black background, green glyphs.
 struct Shares {

@@ -19,6 +19,7 @@
 #include "front/preferences.h"
 #include "platform/store/preference_store.h"
 #include "tests/support/child_process.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/environment.h"
 #include "tests/support/sway_compositor.h"
 #include "tests/support/temp_folder.h"
@@ -28,14 +29,6 @@ namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
 
-bool WaitUntil(double seconds, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/environment.h"
 #include "tests/support/staged_install.h"
 #include "tests/support/temp_folder.h"
@@ -29,14 +30,6 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
-bool WaitUntil(double seconds, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
 
 // The README's programs line for XScreenSaver, as a user copies it.
 std::string ReadmeProgramsLine() {
