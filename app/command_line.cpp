@@ -103,8 +103,7 @@ struct Parser {
     }
 
     bool chooseMode(HostMode mode, const std::string& option) {
-        if (modeChosen && line.mode != mode)
-            return fail(option + " cannot be combined with " + modeOption);
+        if (modeChosen && line.mode != mode) return fail(option + " cannot be combined with " + modeOption);
         modeChosen = true;
         line.mode = mode;
         modeOption = option;
@@ -169,119 +168,125 @@ struct Parser {
         if (!option) return fail("unknown option '" + spelled + "' (try --help)");
         std::string text;
         switch (option->id) {
-        // --help and --version win over any other mode.
-        case HostOptionId::Help:
-        case HostOptionId::Version:
-            if (!noValue(spelled, inline_)) return false;
-            line.mode = option->id == HostOptionId::Help ? HostMode::Help : HostMode::Version;
-            return true;
-        case HostOptionId::GLInfo: return noValue(spelled, inline_) && chooseMode(HostMode::GLInfo, spelled);
-        case HostOptionId::Configure: return noValue(spelled, inline_) && chooseMode(HostMode::Configure, spelled);
-        case HostOptionId::Preview: {
-            line.preview = true;
-            return noValue(spelled, inline_);
-        }
-        case HostOptionId::Background: return noValue(spelled, inline_) && chooseMode(HostMode::Background, spelled);
-        case HostOptionId::Backend: {
-            if (!value(spelled, inline_, "x11 or wayland", &text)) return false;
-            if (!strcasecmp(text.c_str(), "x11")) line.backend = Backend::X11;
-            else if (!strcasecmp(text.c_str(), "wayland")) line.backend = Backend::Wayland;
-            else return fail(spelled + " takes x11 or wayland, not '" + text + "'");
-            return true;
-        }
-        case HostOptionId::Root: {
-            if (!noValue(spelled, inline_) || !chooseMode(HostMode::Hack, spelled)) return false;
-            line.root = true;
-            return true;
-        }
-        case HostOptionId::Window: {
-            if (!chooseMode(HostMode::Window, spelled)) return false;
-            std::optional<std::string> size = inline_;
-            if (!size && next < argc && LooksLikeSize(argv[next])) size = argv[next++];
-            if (size && !ParseSize(*size, &line.width, &line.height))
-                return fail(spelled + " takes a size WxH, each side 1 to " + std::to_string(kMaxImageSide) +
-                            ", not '" + *size + "'");
-            return true;
-        }
-        case HostOptionId::WindowId: {
-            if (!chooseMode(HostMode::Hack, spelled) || !value(spelled, inline_, "an X window id", &text))
-                return false;
-            if (!ParseWindowId(text, &line.windowId))
-                return fail(spelled + " takes an X window id (decimal or 0x hex, not 0), not '" + text + "'");
-            return true;
-        }
-        case HostOptionId::Render: {
-            if (!chooseMode(HostMode::Render, spelled) || !value(spelled, inline_, "a folder", &text)) return false;
-            if (text.empty()) return fail(spelled + " takes a folder, not ''");
-            line.renderFolder = text;
-            return true;
-        }
-        case HostOptionId::Frames: {
-            if (!value(spelled, inline_, "a number of frames", &text)) return false;
-            long long frames = 0;
-            if (!ParseInteger(text, &frames) || frames < 1 || frames > kMaxFrames)
-                return fail(spelled + " takes a whole number from 1 to " + std::to_string(kMaxFrames) + ", not '" +
-                            text + "'");
-            line.frames = static_cast<int>(frames);
-            framesGiven = true;
-            return true;
-        }
-        case HostOptionId::Size: {
-            if (!value(spelled, inline_, "a size WxH", &text)) return false;
-            if (!ParseSize(text, &line.width, &line.height))
-                return fail(spelled + " takes a size WxH, each side 1 to " + std::to_string(kMaxImageSide) +
-                            ", not '" + text + "'");
-            sizeGiven = true;
-            return true;
-        }
-        case HostOptionId::Fps: {
-            fpsOption = spelled;
-            std::optional<std::string> rate = inline_;
-            double number = 0;
-            // The value is optional: the next argument is it unless it is another option. No
-            // argument stands on its own, so "--fps abc" is a bad rate, not a stray word.
-            if (!rate && next < argc && (argv[next][0] != '-' || ParseDecimal(argv[next], &number)))
-                rate = argv[next++];
-            if (rate) {
-                if (!ParseDecimal(*rate, &number) || !(number >= kMinRenderFps) || number > kMaxRenderFps)
-                    return fail(spelled + " takes a frame rate from 0.1 to 1000 (a frame over 10 s is skipped as a "
-                                          "pause), not '" + *rate + "'");
-                fpsValue = number;
+            // --help and --version win over any other mode.
+            case HostOptionId::Help:
+            case HostOptionId::Version:
+                if (!noValue(spelled, inline_)) return false;
+                line.mode = option->id == HostOptionId::Help ? HostMode::Help : HostMode::Version;
+                return true;
+            case HostOptionId::GLInfo: return noValue(spelled, inline_) && chooseMode(HostMode::GLInfo, spelled);
+            case HostOptionId::Configure: return noValue(spelled, inline_) && chooseMode(HostMode::Configure, spelled);
+            case HostOptionId::Preview: {
+                line.preview = true;
+                return noValue(spelled, inline_);
             }
-            line.showFrameRate = true;
-            return true;
-        }
-        case HostOptionId::MaxFps: {
-            double rate = 0;
-            if (!value(spelled, inline_, "a frame rate", &text)) return false;
-            if (!ParseDecimal(text, &rate) || !(rate > 0) || rate > kMaxRenderFps)
-                return fail(spelled + " takes a frame rate above 0 and up to 1000, not '" + text + "'");
-            line.frameInterval = 1.0 / rate;
-            return true;
-        }
-        case HostOptionId::Delay: {
-            long long microseconds = 0;
-            if (!value(spelled, inline_, "a delay in microseconds", &text)) return false;
-            if (!ParseInteger(text, &microseconds) || microseconds < 0 || microseconds > kMaxDelayMicroseconds)
-                return fail(spelled + " takes a whole number of microseconds from 0 to " +
-                            std::to_string(kMaxDelayMicroseconds) + ", not '" + text + "'");
-            line.frameInterval = microseconds / 1e6;
-            return true;
-        }
-        case HostOptionId::ShowFps: {
-            if (!noValue(spelled, inline_)) return false;
-            showFps = true;
-            return true;
-        }
-        case HostOptionId::Seed: {
-            if (!value(spelled, inline_, "a seed", &text)) return false;
-            long long seed = 0;
-            if (!ParseInteger(text, &seed) || seed < 0 || seed > UINT_MAX)
-                return fail(spelled + " takes a whole number from 0 to " + std::to_string(UINT_MAX) + ", not '" +
-                            text + "'");
-            line.seed = static_cast<unsigned>(seed);
-            return true;
-        }
+            case HostOptionId::Background:
+                return noValue(spelled, inline_) && chooseMode(HostMode::Background, spelled);
+            case HostOptionId::Backend: {
+                if (!value(spelled, inline_, "x11 or wayland", &text)) return false;
+                if (!strcasecmp(text.c_str(), "x11"))
+                    line.backend = Backend::X11;
+                else if (!strcasecmp(text.c_str(), "wayland"))
+                    line.backend = Backend::Wayland;
+                else
+                    return fail(spelled + " takes x11 or wayland, not '" + text + "'");
+                return true;
+            }
+            case HostOptionId::Root: {
+                if (!noValue(spelled, inline_) || !chooseMode(HostMode::Hack, spelled)) return false;
+                line.root = true;
+                return true;
+            }
+            case HostOptionId::Window: {
+                if (!chooseMode(HostMode::Window, spelled)) return false;
+                std::optional<std::string> size = inline_;
+                if (!size && next < argc && LooksLikeSize(argv[next])) size = argv[next++];
+                if (size && !ParseSize(*size, &line.width, &line.height))
+                    return fail(spelled + " takes a size WxH, each side 1 to " + std::to_string(kMaxImageSide) +
+                                ", not '" + *size + "'");
+                return true;
+            }
+            case HostOptionId::WindowId: {
+                if (!chooseMode(HostMode::Hack, spelled) || !value(spelled, inline_, "an X window id", &text))
+                    return false;
+                if (!ParseWindowId(text, &line.windowId))
+                    return fail(spelled + " takes an X window id (decimal or 0x hex, not 0), not '" + text + "'");
+                return true;
+            }
+            case HostOptionId::Render: {
+                if (!chooseMode(HostMode::Render, spelled) || !value(spelled, inline_, "a folder", &text)) return false;
+                if (text.empty()) return fail(spelled + " takes a folder, not ''");
+                line.renderFolder = text;
+                return true;
+            }
+            case HostOptionId::Frames: {
+                if (!value(spelled, inline_, "a number of frames", &text)) return false;
+                long long frames = 0;
+                if (!ParseInteger(text, &frames) || frames < 1 || frames > kMaxFrames)
+                    return fail(spelled + " takes a whole number from 1 to " + std::to_string(kMaxFrames) + ", not '" +
+                                text + "'");
+                line.frames = static_cast<int>(frames);
+                framesGiven = true;
+                return true;
+            }
+            case HostOptionId::Size: {
+                if (!value(spelled, inline_, "a size WxH", &text)) return false;
+                if (!ParseSize(text, &line.width, &line.height))
+                    return fail(spelled + " takes a size WxH, each side 1 to " + std::to_string(kMaxImageSide) +
+                                ", not '" + text + "'");
+                sizeGiven = true;
+                return true;
+            }
+            case HostOptionId::Fps: {
+                fpsOption = spelled;
+                std::optional<std::string> rate = inline_;
+                double number = 0;
+                // The value is optional: the next argument is it unless it is another option. No
+                // argument stands on its own, so "--fps abc" is a bad rate, not a stray word.
+                if (!rate && next < argc && (argv[next][0] != '-' || ParseDecimal(argv[next], &number)))
+                    rate = argv[next++];
+                if (rate) {
+                    if (!ParseDecimal(*rate, &number) || !(number >= kMinRenderFps) || number > kMaxRenderFps)
+                        return fail(spelled +
+                                    " takes a frame rate from 0.1 to 1000 (a frame over 10 s is skipped as a "
+                                    "pause), not '" +
+                                    *rate + "'");
+                    fpsValue = number;
+                }
+                line.showFrameRate = true;
+                return true;
+            }
+            case HostOptionId::MaxFps: {
+                double rate = 0;
+                if (!value(spelled, inline_, "a frame rate", &text)) return false;
+                if (!ParseDecimal(text, &rate) || !(rate > 0) || rate > kMaxRenderFps)
+                    return fail(spelled + " takes a frame rate above 0 and up to 1000, not '" + text + "'");
+                line.frameInterval = 1.0 / rate;
+                return true;
+            }
+            case HostOptionId::Delay: {
+                long long microseconds = 0;
+                if (!value(spelled, inline_, "a delay in microseconds", &text)) return false;
+                if (!ParseInteger(text, &microseconds) || microseconds < 0 || microseconds > kMaxDelayMicroseconds)
+                    return fail(spelled + " takes a whole number of microseconds from 0 to " +
+                                std::to_string(kMaxDelayMicroseconds) + ", not '" + text + "'");
+                line.frameInterval = microseconds / 1e6;
+                return true;
+            }
+            case HostOptionId::ShowFps: {
+                if (!noValue(spelled, inline_)) return false;
+                showFps = true;
+                return true;
+            }
+            case HostOptionId::Seed: {
+                if (!value(spelled, inline_, "a seed", &text)) return false;
+                long long seed = 0;
+                if (!ParseInteger(text, &seed) || seed < 0 || seed > UINT_MAX)
+                    return fail(spelled + " takes a whole number from 0 to " + std::to_string(UINT_MAX) + ", not '" +
+                                text + "'");
+                line.seed = static_cast<unsigned>(seed);
+                return true;
+            }
         }
         return fail(spelled + " is not handled");
     }
@@ -386,8 +391,10 @@ std::string HelpText() {
     constexpr size_t kColumn = 32, kWidth = 79;
     auto line = [&text](const std::string& left, const std::string& help) {
         std::string out = "  " + left;
-        if (out.size() + 2 > kColumn) out += "\n" + std::string(kColumn, ' ');
-        else out.resize(kColumn, ' ');
+        if (out.size() + 2 > kColumn)
+            out += "\n" + std::string(kColumn, ' ');
+        else
+            out.resize(kColumn, ' ');
         size_t column = kColumn;
         size_t start = 0;
         while (start < help.size()) {

@@ -22,16 +22,16 @@ enum class HostMode {
 
 struct CommandLine {
     HostMode mode = HostMode::FullScreen;
-    bool preview = false;             // --preview: the host's small preview pane (no overlay)
-    int width = 0, height = 0;        // --window WxH, --size WxH; 0: the mode's default
-    unsigned long windowId = 0;       // Hack: the window to draw into (0 with -root: the root window)
-    bool root = false;                // -root
-    std::string renderFolder;         // --render DIR
-    int frames = 0;                   // --frames N
-    double fps = 60.0;                // --fps F with --render: frame times of exactly 1/F
-    std::optional<unsigned> seed;     // --seed S
-    bool showFrameRate = false;       // --fps without --render: frames per second on stderr every few seconds
-    double frameInterval = 0;         // --max-fps, -delay: the least seconds between frames on a display; 0: none
+    bool preview = false;          // --preview: the host's small preview pane (no overlay)
+    int width = 0, height = 0;     // --window WxH, --size WxH; 0: the mode's default
+    unsigned long windowId = 0;    // Hack: the window to draw into (0 with -root: the root window)
+    bool root = false;             // -root
+    std::string renderFolder;      // --render DIR
+    int frames = 0;                // --frames N
+    double fps = 60.0;             // --fps F with --render: frame times of exactly 1/F
+    std::optional<unsigned> seed;  // --seed S
+    bool showFrameRate = false;    // --fps without --render: frames per second on stderr every few seconds
+    double frameInterval = 0;      // --max-fps, -delay: the least seconds between frames on a display; 0: none
     Backend backend = Backend::Automatic;
 
     // Preference overrides from the command line, applied over what the store holds.

@@ -106,11 +106,9 @@ int RunConfigure(const CommandLine& line) {
 
         // The saver draws into the pane's own X window, as into XScreenSaver's, at its
         // size in device pixels, and follows it when the sheet is resized.
-        if (const unsigned long visual = system->visualFor(BasicOpenGLView::basicPixelFormat()))
-            pane.useVisual(visual);
+        if (const unsigned long visual = system->visualFor(BasicOpenGLView::basicPixelFormat())) pane.useVisual(visual);
         const unsigned long paneWindow = pane.nativeWindow();
-        std::unique_ptr<SaverWindow> window =
-            paneWindow ? system->adoptWindow(paneWindow, &error) : nullptr;
+        std::unique_ptr<SaverWindow> window = paneWindow ? system->adoptWindow(paneWindow, &error) : nullptr;
         if (!window) {
             Log("the settings sheet's preview cannot be shown: %s",
                 paneWindow ? error.c_str() : "its pane has no X window");

@@ -14,7 +14,10 @@ double ProcessCPUSeconds() {
 }
 
 FrameRateReport::FrameRateReport(const SaverEngine& engine, double period)
-    : engine_(engine), period_(period), lastTime_(SecondsNow()), lastCpu_(ProcessCPUSeconds()),
+    : engine_(engine),
+      period_(period),
+      lastTime_(SecondsNow()),
+      lastCpu_(ProcessCPUSeconds()),
       lastFrames_(engine.totalFrames()) {}
 
 void FrameRateReport::poll() {

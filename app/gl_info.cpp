@@ -64,7 +64,8 @@ std::string ValueText(const PreferenceEntry& entry, PreferenceFields fields) {
                 return "";
             } else {
                 const auto value = *field(fields);
-                if constexpr (std::is_same_v<decltype(value), const bool>) return value ? "true" : "false";
+                if constexpr (std::is_same_v<decltype(value), const bool>)
+                    return value ? "true" : "false";
                 else if constexpr (std::is_same_v<decltype(value), const float>) {
                     char text[32];
                     std::snprintf(text, sizeof text, "%g", value);
@@ -109,7 +110,8 @@ void PrintGLXPath(FILE* out, DisplaySurvey& survey, const SurveyedDisplay& first
         std::fprintf(out, "Visual:      none with double buffering and a depth buffer: the saver cannot draw here\n");
         return;
     }
-    std::fprintf(out, "Visual:      0x%lx for the saver's windows: depth %d, %s, %d-bit depth buffer, %d bits per colour\n",
+    std::fprintf(out,
+                 "Visual:      0x%lx for the saver's windows: depth %d, %s, %d-bit depth buffer, %d bits per colour\n",
                  visual.id, visual.depth, visual.doubleBuffer ? "double-buffered" : "single-buffered", visual.depthBits,
                  visual.channelBits);
     if (!visual.shortfall.empty()) std::fprintf(out, "  Lacks:     %s\n", visual.shortfall.c_str() + 1);
@@ -122,7 +124,8 @@ void PrintHeadlessRenderer(FILE* out) {
         std::fprintf(out, "Headless:    no EGL context: %s\n", gl.error().c_str());
         return;
     }
-    std::fprintf(out, "Headless:    EGL, renderer %s, OpenGL %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+    std::fprintf(out, "Headless:    EGL, renderer %s, OpenGL %s\n",
+                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                  reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     gl.destroy();
 }

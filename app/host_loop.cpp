@@ -36,9 +36,8 @@ HostLoop::~HostLoop() {
 void HostLoop::addView(std::unique_ptr<SaverWindow> window, const CommandLine& line, const std::string& name) {
     std::unique_ptr<Korvel3DSSView> view = MakeSaverView(*window, line);
     Korvel3DSSView* saver = view.get();
-    window->setResizeHandler([saver](int width, int height) {
-        saver->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    });
+    window->setResizeHandler(
+        [saver](int width, int height) { saver->setFrameSize(static_cast<float>(width), static_cast<float>(height)); });
     engine_.add(saver, name);
     windows_.push_back(std::move(window));
     views_.push_back(std::move(view));

@@ -8,9 +8,12 @@ namespace {
 std::string Roff(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '-') out += "\\-";
-        else if (c == '\\') out += "\\e";
-        else out += c;
+        if (c == '-')
+            out += "\\-";
+        else if (c == '\\')
+            out += "\\e";
+        else
+            out += c;
     }
     if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
     return out;
@@ -24,23 +27,23 @@ std::string Italic(const std::string& text) { return "\\fI\\%" + Roff(text) + "\
 }  // namespace
 
 std::string ManPage() {
-    std::string page =
-        ".TH KORVEL3D 6 \"\" \"korvel3d " KORVEL3D_VERSION "\" \"Screen Savers\"\n"
-        ".SH NAME\n"
-        "korvel3d \\- a 3\\-D field of falling glyph columns, as a screen saver\n"
-        ".SH SYNOPSIS\n"
-        ".B korvel3d\n"
-        "[\\fIOPTION\\fR]...\n"
-        ".SH DESCRIPTION\n"
-        "Korvel 3D draws columns of glyphs that fall through a three\\-dimensional box while the\n"
-        "camera flies forward and swings about it, or, in flat mode, the same columns on a flat grid.\n"
-        "It can show the time as a clock built from glyphs.\n"
-        ".PP\n"
-        "Without a mode option it fills every monitor until a key or the mouse is used.\n"
-        "XScreenSaver runs it as a hack with \\fB\\-root\\fR, naming its window in\n"
-        "\\fBXSCREENSAVER_WINDOW\\fR.\n"
-        "Every option may be written with one dash or two, and a value may follow an \\fB=\\fR.\n"
-        ".SH OPTIONS\n";
+    std::string page = ".TH KORVEL3D 6 \"\" \"korvel3d " KORVEL3D_VERSION
+                       "\" \"Screen Savers\"\n"
+                       ".SH NAME\n"
+                       "korvel3d \\- a 3\\-D field of falling glyph columns, as a screen saver\n"
+                       ".SH SYNOPSIS\n"
+                       ".B korvel3d\n"
+                       "[\\fIOPTION\\fR]...\n"
+                       ".SH DESCRIPTION\n"
+                       "Korvel 3D draws columns of glyphs that fall through a three\\-dimensional box while the\n"
+                       "camera flies forward and swings about it, or, in flat mode, the same columns on a flat grid.\n"
+                       "It can show the time as a clock built from glyphs.\n"
+                       ".PP\n"
+                       "Without a mode option it fills every monitor until a key or the mouse is used.\n"
+                       "XScreenSaver runs it as a hack with \\fB\\-root\\fR, naming its window in\n"
+                       "\\fBXSCREENSAVER_WINDOW\\fR.\n"
+                       "Every option may be written with one dash or two, and a value may follow an \\fB=\\fR.\n"
+                       ".SH OPTIONS\n";
     for (const HostOption& option : HostOptions()) {
         page += ".TP\n";
         std::string spellings = option.spellings;
@@ -73,9 +76,7 @@ std::string ManPage() {
                 page += " " + Italic("#RRGGBB");
                 help += " (the # may be left out)";
                 break;
-            case OptionKind::Mode:
-                page += " " + Bold("3d") + "|" + Bold("2d") + "|" + Bold("random");
-                break;
+            case OptionKind::Mode: page += " " + Bold("3d") + "|" + Bold("2d") + "|" + Bold("random"); break;
             case OptionKind::Switch:
                 page += ", " + Bold(std::string("--no-") + option.name);
                 help += std::get<bool>(entry.defaultValue) ? "; on by default" : "; off by default";
@@ -114,7 +115,8 @@ std::string ManPage() {
         "A file that cannot be read is kept beside it as \\fIzqKorvel3D.corrupt\\fR.\n"
         "Keep its line \\fBversion=1.0\\fR when editing it by hand: a file without it is moved aside to\n"
         "\\fIzqKorvel3D.old\\fR and the defaults are written; a missing key reads as its default.\n"
-        "Under XScreenSaver (\\fB\\-root\\fR, \\fB\\-window\\-id\\fR) it is not read: an option left out means its default.\n"
+        "Under XScreenSaver (\\fB\\-root\\fR, \\fB\\-window\\-id\\fR) it is not read: an option left out means its "
+        "default.\n"
         "The archive and the interface file are looked for first in the program's own folder, then in\n"
         "\\fI../share/korvel3d\\fR beside it.\n"
         ".SH ENVIRONMENT\n"

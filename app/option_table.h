@@ -38,9 +38,24 @@ std::string Metavar(const PreferenceOption& option);
 // The options that choose how the program runs; the parser finds them here by
 // name and handles each by its id.
 enum class HostOptionId {
-    Window, Background, Backend, WindowId, Root, Preview, Render, Frames, Size, Fps, Seed, Configure, GLInfo, Help, Version,
+    Window,
+    Background,
+    Backend,
+    WindowId,
+    Root,
+    Preview,
+    Render,
+    Frames,
+    Size,
+    Fps,
+    Seed,
+    Configure,
+    GLInfo,
+    Help,
+    Version,
     // The frame-rate cap, in frames per second or as XScreenSaver's delay between frames.
-    MaxFps, Delay,
+    MaxFps,
+    Delay,
     // XScreenSaver's name for showing the frame rate (--fps without a value).
     ShowFps,
 };

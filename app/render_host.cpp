@@ -105,7 +105,7 @@ int RunRender(const CommandLine& line) {
     }
     if (terminal) std::fputc('\n', stderr);
     Log("wrote %d frames of %dx%d to %s (%s to %s)", line.frames, width, height, line.renderFolder.c_str(),
-          "frame-00001.png", FrameName("", line.frames).substr(1).c_str());
+        "frame-00001.png", FrameName("", line.frames).substr(1).c_str());
     engine.stopAnimation();
     view.reset();
     SetWallClockSource(nullptr);

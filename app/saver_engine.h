@@ -12,9 +12,9 @@ class SaverEngine {
 public:
     struct Entry {
         Korvel3DSSView* view = nullptr;
-        std::string name;     // for diagnostics: the monitor or window it is on
-        int64_t ticks = 0;    // animateOneFrame calls
-        int64_t frames = 0;   // ticks after which the view was still animating
+        std::string name;    // for diagnostics: the monitor or window it is on
+        int64_t ticks = 0;   // animateOneFrame calls
+        int64_t frames = 0;  // ticks after which the view was still animating
     };
 
     // The view is the host's; it must outlive the engine's use of it.

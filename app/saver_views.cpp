@@ -7,17 +7,14 @@
 Korvel3DSSView::PreferenceSource PreferenceSourceFor(const CommandLine& line) {
     return [line](bool& mainMonitorOnly, SETTINGS& settings) {
         switch (line.mode) {
-        case HostMode::Hack:
-            UseDefaults(mainMonitorOnly, settings);
-            break;
-        case HostMode::Render: {
-            const PreferenceStore store(UserConfigDir() + "/" + kPreferencesModule, PreferenceStore::Access::ReadOnly);
-            ReadStoredPreferences(store, mainMonitorOnly, settings);
-            break;
-        }
-        default:
-            ReadPreferences(mainMonitorOnly, settings);
-            break;
+            case HostMode::Hack: UseDefaults(mainMonitorOnly, settings); break;
+            case HostMode::Render: {
+                const PreferenceStore store(UserConfigDir() + "/" + kPreferencesModule,
+                                            PreferenceStore::Access::ReadOnly);
+                ReadStoredPreferences(store, mainMonitorOnly, settings);
+                break;
+            }
+            default: ReadPreferences(mainMonitorOnly, settings); break;
         }
         line.applyOverrides(mainMonitorOnly, settings);
     };

@@ -30,8 +30,8 @@ struct SliderEnds {
     const char* high;
 };
 constexpr SliderEnds kSliderEnds[] = {
-    {"glyph-size", "Small", "Large"},   {"lines", "Few", "Many"},          {"fall-speed", "Slow", "Fast"},
-    {"forward-speed", "Slow", "Fast"},  {"clock-size", "Small", "Large"},
+    {"glyph-size", "Small", "Large"},  {"lines", "Few", "Many"},         {"fall-speed", "Slow", "Fast"},
+    {"forward-speed", "Slow", "Fast"}, {"clock-size", "Small", "Large"},
 };
 
 const SliderEnds& EndsOf(const PreferenceOption& option) {
@@ -56,7 +56,9 @@ std::string Slider(const PreferenceOption& option) {
 std::string FrameRateSlider() {
     return "    <number id=\"delay\" type=\"slider\" arg=\"-delay %\"\n"
            "            _label=\"Frame rate\" _low-label=\"Low\" _high-label=\"High\"\n"
-           "            low=\"0\" high=\"" + std::to_string(kFrameRateSliderSlowest) + "\" default=\"0\"\n"
+           "            low=\"0\" high=\"" +
+           std::to_string(kFrameRateSliderSlowest) +
+           "\" default=\"0\"\n"
            "            convert=\"invert\"/>\n";
 }
 

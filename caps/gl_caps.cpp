@@ -64,8 +64,7 @@ void ReadGLLimits(GLCaps* caps) {
     caps->maxTextureSize = GLInteger(GL_MAX_TEXTURE_SIZE);
     caps->max3DTextureSize = GLInteger(GL_MAX_3D_TEXTURE_SIZE);
     caps->maxCubeMapTextureSize = GLInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
-    caps->maxRectangleTextureSize =
-        caps->hasEXT_texture_rectangle ? GLInteger(GL_MAX_RECTANGLE_TEXTURE_SIZE_EXT) : 0;
+    caps->maxRectangleTextureSize = caps->hasEXT_texture_rectangle ? GLInteger(GL_MAX_RECTANGLE_TEXTURE_SIZE_EXT) : 0;
 }
 
 void getCurrentCaps(DisplaySurvey& survey) {

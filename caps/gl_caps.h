@@ -20,7 +20,7 @@ struct GLCaps {
     int32_t originX;
     int32_t originY;
     int16_t bitsPerPixel;
-    int16_t refreshRate;  // Hz, rounded; 0 when the mode has none
+    int16_t refreshRate;    // Hz, rounded; 0 when the mode has none
     int32_t videoMemory;    // megabytes, first accelerated renderer; 0 when none or unknown
     int32_t textureMemory;  // megabytes the renderer holds textures in (its video memory); 0 likewise
     int32_t rendererID;

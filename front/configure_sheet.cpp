@@ -65,16 +65,25 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
         // The actions receive the sending control, which they ignore.
         InterfaceFile::Owner owner;
         owner.members = {
-            {"configureSheet", &configureSheet},     {"o12HrClock", &o12HrClock},
+            {"configureSheet", &configureSheet},
+            {"o12HrClock", &o12HrClock},
             {"o2DMode", &o2DMode},
-            {"oBGColour", &oBGColour},               {"oClockSize", &oClockSize},
-            {"oCodeColour", &oCodeColour},           {"oCodeRotation", &oCodeRotation},
-            {"oFallSpeed", &oFallSpeed},             {"oForwardMove", &oForwardMove},
-            {"oForwardSpeed", &oForwardSpeed},       {"oGlyphSize", &oGlyphSize},
-            {"oHighlightColour", &oHighlightColour}, {"oLineDensity", &oLineDensity},
-            {"oMainMonitorOnly", &oMainMonitorOnly}, {"oRandomMove", &oRandomMove},
-            {"oShadedLines", &oShadedLines},         {"oShowClock", &oShowClock},
-            {"oSideMove", &oSideMove},               {"oPreview", &oPreview},
+            {"oBGColour", &oBGColour},
+            {"oClockSize", &oClockSize},
+            {"oCodeColour", &oCodeColour},
+            {"oCodeRotation", &oCodeRotation},
+            {"oFallSpeed", &oFallSpeed},
+            {"oForwardMove", &oForwardMove},
+            {"oForwardSpeed", &oForwardSpeed},
+            {"oGlyphSize", &oGlyphSize},
+            {"oHighlightColour", &oHighlightColour},
+            {"oLineDensity", &oLineDensity},
+            {"oMainMonitorOnly", &oMainMonitorOnly},
+            {"oRandomMove", &oRandomMove},
+            {"oShadedLines", &oShadedLines},
+            {"oShowClock", &oShowClock},
+            {"oSideMove", &oSideMove},
+            {"oPreview", &oPreview},
         };
         owner.actions = {
             {"configureSheet_save", [this](void* sender) { configureSheet_save(sender); }},
@@ -159,9 +168,9 @@ void ConfigureSheet::configureSheet_save(void*) {
 
     // A failed save is the user's to know, not the log's: their settings would be gone next time.
     if (!WritePreferences(view_.MainMonitorOnly, view_.mySettings))
-        ShowCriticalAlert("The settings could not be saved",
-                          "They apply to this run only.\n\n" +
-                              PreferenceStore::sharedStore(kPreferencesModule).problem());
+        ShowCriticalAlert(
+            "The settings could not be saved",
+            "They apply to this run only.\n\n" + PreferenceStore::sharedStore(kPreferencesModule).problem());
     view_.settingsChanged();
 
     configureSheet->end(SheetWindow::Response::Save);

@@ -20,7 +20,9 @@ PreferenceEntry Whole(const char* key, int32_t initial, UnsignedField field, Pre
     return {key, initial, field, std::nullopt, offered};
 }
 
-PreferenceEntry Decimal(const char* key, float initial, FloatField field) { return {key, initial, field, std::nullopt}; }
+PreferenceEntry Decimal(const char* key, float initial, FloatField field) {
+    return {key, initial, field, std::nullopt};
+}
 
 // The only values that break the saver: a glyph size below 1 divides by zero, a fall speed
 // below -29 takes a remainder by zero or a negative number, a negative line count cannot be
@@ -36,9 +38,12 @@ std::vector<PreferenceEntry> BuildTable() {
     return {
         {kVersionKey, kVersionMark, std::monostate{}, std::nullopt},
         Flag("MainMonitorOnly", false, [](F f) { return &f.MainMonitorOnly; }),
-        Whole("GlyphSize", 15, [](F f) { return &f.settings.GLYPHSIZE; }, {5, 60}, kGlyphSizeBounds),
-        Whole("LineDensity", 600, [](F f) { return &f.settings.TOT_NUM_LINES; }, {50, 5000}, kLineCountBounds),
-        Whole("FallSpeed", 80, [](F f) { return &f.settings.FALLSPEED; }, {0, 300}, kFallSpeedBounds),
+        Whole(
+            "GlyphSize", 15, [](F f) { return &f.settings.GLYPHSIZE; }, {5, 60}, kGlyphSizeBounds),
+        Whole(
+            "LineDensity", 600, [](F f) { return &f.settings.TOT_NUM_LINES; }, {50, 5000}, kLineCountBounds),
+        Whole(
+            "FallSpeed", 80, [](F f) { return &f.settings.FALLSPEED; }, {0, 300}, kFallSpeedBounds),
         Whole("ForwardSpeed", 20, [](F f) { return &f.settings.FORWARDSPEED; }, {0, 100}),
         Whole("ClockSize", 90, [](F f) { return &f.settings.CLOCKSIZE; }, {20, 300}),
         Whole("3DMode", 0, [](F f) { return &f.settings.MODE; }, {0, 2}),  // 3-D, flat, random

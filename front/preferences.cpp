@@ -32,16 +32,15 @@ void WriteDefault(PreferenceStore& store, const PreferenceEntry& entry) {
 
 void WriteField(PreferenceStore& store, const PreferenceEntry& entry, PreferenceFields fields) {
     const std::string key = entry.key;
-    std::visit(Overloaded{
-                   [](std::monostate) {},
-                   [&](bool* (*field)(PreferenceFields)) { store.setBool(*field(fields), key); },
-                   [&](int32_t* (*field)(PreferenceFields)) { store.setInteger(*field(fields), key); },
-                   [&](uint32_t* (*field)(PreferenceFields)) {
-                       store.setInteger(static_cast<int32_t>(*field(fields)), key);
-                   },
-                   [&](float* (*field)(PreferenceFields)) { store.setFloat(*field(fields), key); },
-               },
-               entry.field);
+    std::visit(
+        Overloaded{
+            [](std::monostate) {},
+            [&](bool* (*field)(PreferenceFields)) { store.setBool(*field(fields), key); },
+            [&](int32_t* (*field)(PreferenceFields)) { store.setInteger(*field(fields), key); },
+            [&](uint32_t* (*field)(PreferenceFields)) { store.setInteger(static_cast<int32_t>(*field(fields)), key); },
+            [&](float* (*field)(PreferenceFields)) { store.setFloat(*field(fields), key); },
+        },
+        entry.field);
 }
 
 // A message about a stored value, once per process however many views read it.
@@ -93,7 +92,6 @@ bool HasVersionMark(const StoredValues& values) {
         if (key == kVersionKey) return value.kind == StoredKind::String && value.text == kVersionMark;
     return false;
 }
-
 
 }  // namespace
 
@@ -159,6 +157,5 @@ void ReadPreferences(bool& mainMonitorOnly, SETTINGS& settings) {
 }
 
 bool WritePreferences(bool mainMonitorOnly, const SETTINGS& settings) {
-    return WritePreferences(PreferenceStore::sharedStore(kPreferencesModule), mainMonitorOnly,
-                            settings);
+    return WritePreferences(PreferenceStore::sharedStore(kPreferencesModule), mainMonitorOnly, settings);
 }

@@ -28,16 +28,16 @@ void ExtractFrustum() {
     glGetFloatv(GL_MODELVIEW_MATRIX, M);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            C[i * 4 + j] = M[i * 4 + 0] * P[0 * 4 + j] + M[i * 4 + 1] * P[1 * 4 + j] +
-                           M[i * 4 + 2] * P[2 * 4 + j] + M[i * 4 + 3] * P[3 * 4 + j];
+            C[i * 4 + j] = M[i * 4 + 0] * P[0 * 4 + j] + M[i * 4 + 1] * P[1 * 4 + j] + M[i * 4 + 2] * P[2 * 4 + j] +
+                           M[i * 4 + 3] * P[3 * 4 + j];
 
     // Row r of the clip matrix is C[r], C[4 + r], C[8 + r], C[12 + r].
-    setPlane(0, C[3] - C[0], C[7] - C[4], C[11] - C[8], C[15] - C[12]);  // right
-    setPlane(1, C[3] + C[0], C[7] + C[4], C[11] + C[8], C[15] + C[12]);  // left
-    setPlane(2, C[3] + C[1], C[7] + C[5], C[11] + C[9], C[15] + C[13]);  // bottom
-    setPlane(3, C[3] - C[1], C[7] - C[5], C[11] - C[9], C[15] - C[13]);  // top
-    setPlane(4, C[3] - C[2], C[7] - C[6], C[11] - C[10], C[15] - C[14]); // far
-    setPlane(5, C[3] + C[2], C[7] + C[6], C[11] + C[10], C[15] + C[14]); // near
+    setPlane(0, C[3] - C[0], C[7] - C[4], C[11] - C[8], C[15] - C[12]);   // right
+    setPlane(1, C[3] + C[0], C[7] + C[4], C[11] + C[8], C[15] + C[12]);   // left
+    setPlane(2, C[3] + C[1], C[7] + C[5], C[11] + C[9], C[15] + C[13]);   // bottom
+    setPlane(3, C[3] - C[1], C[7] - C[5], C[11] - C[9], C[15] - C[13]);   // top
+    setPlane(4, C[3] - C[2], C[7] - C[6], C[11] - C[10], C[15] - C[14]);  // far
+    setPlane(5, C[3] + C[2], C[7] + C[6], C[11] + C[10], C[15] + C[14]);  // near
 }
 
 bool PointInFrustum(VECTOR3D p) {

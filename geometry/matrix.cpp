@@ -60,28 +60,23 @@ MATRIX MultiplyMatrix(MATRIX a, MATRIX b) {
 
 VECTOR3D MatrixPointMultiply(MATRIX m, VECTOR3D p) {
     const double* e = m.m;
-    return rounded(e[0] * p.x + e[4] * p.y + e[8] * p.z + e[12],
-                   e[1] * p.x + e[5] * p.y + e[9] * p.z + e[13],
+    return rounded(e[0] * p.x + e[4] * p.y + e[8] * p.z + e[12], e[1] * p.x + e[5] * p.y + e[9] * p.z + e[13],
                    e[2] * p.x + e[6] * p.y + e[10] * p.z + e[14]);
 }
 
 VECTOR3D MatrixRotatePoint(MATRIX m, VECTOR3D p) {
     const double* e = m.m;
-    return rounded(e[0] * p.x + e[4] * p.y + e[8] * p.z,
-                   e[1] * p.x + e[5] * p.y + e[9] * p.z,
+    return rounded(e[0] * p.x + e[4] * p.y + e[8] * p.z, e[1] * p.x + e[5] * p.y + e[9] * p.z,
                    e[2] * p.x + e[6] * p.y + e[10] * p.z);
 }
 
 VECTOR3D MatrixInverseRotatePoint(MATRIX m, VECTOR3D p) {
     const double* e = m.m;
-    return rounded(e[0] * p.x + e[1] * p.y + e[2] * p.z,
-                   e[4] * p.x + e[5] * p.y + e[6] * p.z,
+    return rounded(e[0] * p.x + e[1] * p.y + e[2] * p.z, e[4] * p.x + e[5] * p.y + e[6] * p.z,
                    e[8] * p.x + e[9] * p.y + e[10] * p.z);
 }
 
-VECTOR3D MatrixTranslatePoint(MATRIX m, VECTOR3D p) {
-    return rounded(p.x + m.m[12], p.y + m.m[13], p.z + m.m[14]);
-}
+VECTOR3D MatrixTranslatePoint(MATRIX m, VECTOR3D p) { return rounded(p.x + m.m[12], p.y + m.m[13], p.z + m.m[14]); }
 
 VECTOR3D MatrixInverseTranslatePoint(MATRIX m, VECTOR3D p) {
     return rounded(p.x - m.m[12], p.y - m.m[13], p.z - m.m[14]);

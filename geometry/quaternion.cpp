@@ -15,9 +15,7 @@ void QUAT::Identity() {
     w = 1.0;
 }
 
-bool QUAT::IsEqualTo(QUAT other) const {
-    return x == other.x && y == other.y && z == other.z && w == other.w;
-}
+bool QUAT::IsEqualTo(QUAT other) const { return x == other.x && y == other.y && z == other.z && w == other.w; }
 
 QUAT InverseQuat(QUAT q) { return QUAT(-q.x, -q.y, -q.z, q.w); }
 
@@ -29,10 +27,8 @@ QUAT NormalizeQuat(QUAT q) {
 }
 
 QUAT MultiplyQuats(QUAT a, QUAT b) {
-    return QUAT(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-                a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    return QUAT(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
 MATRIX QuatToRotationMatrix(QUAT q) {
@@ -63,9 +59,7 @@ QUAT RotationToQuat(VECTOR3D angles) {
     const double sy = std::sin(hy), cy = std::cos(hy);
     const double sz = std::sin(hz), cz = std::cos(hz);
     // qz * qy * qx written out.
-    return NormalizeQuat(QUAT(sx * cy * cz - cx * sy * sz,
-                              cx * sy * cz + sx * cy * sz,
-                              cx * cy * sz - sx * sy * cz,
+    return NormalizeQuat(QUAT(sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, cx * cy * sz - sx * sy * cz,
                               cx * cy * cz + sx * sy * sz));
 }
 
@@ -88,8 +82,8 @@ QUAT QuatSlerp(const QUAT* from, const QUAT* to, double t) {
         s0 = 1.0 - t;
         s1 = t;
     }
-    return QUAT(s0 * from->x + s1 * target.x, s0 * from->y + s1 * target.y,
-                s0 * from->z + s1 * target.z, s0 * from->w + s1 * target.w);
+    return QUAT(s0 * from->x + s1 * target.x, s0 * from->y + s1 * target.y, s0 * from->z + s1 * target.z,
+                s0 * from->w + s1 * target.w);
 }
 
 QUAT QuatFromMatrix(MATRIX m) {

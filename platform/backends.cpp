@@ -31,8 +31,9 @@ std::unique_ptr<WindowSystem> OpenWindowSystem(Backend backend, std::string* err
         *error = "neither a Wayland compositor nor an X server can be reached: " + waylandError + "; " + x11Error +
                  " (or draw without one: --render DIR --frames N)";
     } else {
-        *error = Set("DISPLAY") ? "no display server can be reached: " + x11Error + ", and WAYLAND_DISPLAY is not set"
-                                : std::string("no display server can be reached: DISPLAY and WAYLAND_DISPLAY are not set");
+        *error = Set("DISPLAY")
+                     ? "no display server can be reached: " + x11Error + ", and WAYLAND_DISPLAY is not set"
+                     : std::string("no display server can be reached: DISPLAY and WAYLAND_DISPLAY are not set");
         *error += " (or draw without a display: --render DIR --frames N)";
     }
     return nullptr;

@@ -18,17 +18,17 @@ struct SurveyedDisplay {
     std::string name;
     bool primary = false;
     int32_t x = 0, y = 0, width = 0, height = 0;  // on the desktop, in pixels
-    int bitsPerPixel = 0;     // in memory (32 at depth 24); 0 when the server does not say
-    double refreshRate = 0;   // Hz, from the timings of the mode driving it; 0 when it has none
-    uint32_t output = 0;      // its first output; 0 when it has none
+    int bitsPerPixel = 0;                         // in memory (32 at depth 24); 0 when the server does not say
+    double refreshRate = 0;                       // Hz, from the timings of the mode driving it; 0 when it has none
+    uint32_t output = 0;                          // its first output; 0 when it has none
 };
 
 // One OpenGL renderer that can drive a display, as GLX_MESA_query_renderer describes it.
 struct RendererDescription {
     bool accelerated = false;
-    int32_t rendererID = 0;   // PCI vendor id in the high 16 bits, device id in the low 16
-    int32_t videoMemory = -1; // megabytes (a software renderer gives system memory); -1 unknown
-    std::string name;         // the renderer's device string ("llvmpipe (LLVM 15.0.6, 256 bits)")
+    int32_t rendererID = 0;    // PCI vendor id in the high 16 bits, device id in the low 16
+    int32_t videoMemory = -1;  // megabytes (a software renderer gives system memory); -1 unknown
+    std::string name;          // the renderer's device string ("llvmpipe (LLVM 15.0.6, 256 bits)")
 };
 
 // How OpenGL reaches the display server, for a problem report.
@@ -44,8 +44,8 @@ struct SurveyedVisual {
     int depth = 0;  // bits
     bool doubleBuffer = false;
     int depthBits = 0;
-    int channelBits = 0;   // red (green and blue alike on any X visual the saver takes)
-    std::string shortfall; // what it lacks of the format, "" when nothing
+    int channelBits = 0;    // red (green and blue alike on any X visual the saver takes)
+    std::string shortfall;  // what it lacks of the format, "" when nothing
 };
 
 class DisplaySurvey {
@@ -99,8 +99,8 @@ private:
     struct Saved;  // the caller's context
     std::unique_ptr<Saved> saved_;
     DisplaySurvey::Connection* connection_ = nullptr;
-    void* context_ = nullptr;      // GLXContext
-    unsigned long drawable_ = 0;   // GLXPbuffer
+    void* context_ = nullptr;     // GLXContext
+    unsigned long drawable_ = 0;  // GLXPbuffer
     bool current_ = false;
     bool direct_ = false;
 };

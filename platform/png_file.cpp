@@ -7,8 +7,7 @@
 #include <cstring>
 #include <memory>
 
-bool WritePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string* error) {
+bool WritePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
         return false;

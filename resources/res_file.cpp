@@ -58,8 +58,7 @@ bool RESFILE::Open(const char* path) {
     HEADER.SIZECHECK = FromLittleEndian(HEADER.SIZECHECK);
     HEADER.DIROFFSET = FromLittleEndian(HEADER.DIROFFSET);
 
-    if (std::memcmp(HEADER.MAGIC, kMagic, 4) != 0 ||
-        HEADER.SIZECHECK != ~static_cast<uint32_t>(FILESIZE)) {
+    if (std::memcmp(HEADER.MAGIC, kMagic, 4) != 0 || HEADER.SIZECHECK != ~static_cast<uint32_t>(FILESIZE)) {
         CloseFile();
         return false;
     }
@@ -101,8 +100,7 @@ bool RESFILE::Open(const char* path) {
 }
 
 bool RESFILE::ValidIndex(int index) const {
-    return STREAM.is_open() && LUMPS != nullptr && index >= 0 &&
-           static_cast<uint32_t>(index) < HEADER.NUMLUMPS;
+    return STREAM.is_open() && LUMPS != nullptr && index >= 0 && static_cast<uint32_t>(index) < HEADER.NUMLUMPS;
 }
 
 bool RESFILE::SeekTo(uint32_t offset) {

@@ -8,7 +8,7 @@
 // The 24-byte header at offset 0. NUMLUMPS, SIZECHECK and DIROFFSET are in
 // host order after a successful Open; the other fields stay as read.
 struct RESHEADER {
-    char MAGIC[4];       // "QMBF", no terminator
+    char MAGIC[4];  // "QMBF", no terminator
     uint32_t RESERVED1;
     uint32_t RESERVED2;
     uint32_t NUMLUMPS;

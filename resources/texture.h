@@ -14,6 +14,6 @@ struct Texture {
     uint32_t bitsPerPixel = 0;  // 24 or 32
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t glName = 0;        // 0 when none
-    uint32_t format = 0;        // GL_RGB or GL_RGBA; nothing reads it
+    uint32_t glName = 0;  // 0 when none
+    uint32_t format = 0;  // GL_RGB or GL_RGBA; nothing reads it
 };

@@ -49,8 +49,8 @@ bool BuildTexture(Texture* texture, int alphaMode, bool mipmaps) {
 
     // The fixed-function way to mipmaps (OpenGL 1.4): the driver builds them at upload.
     if (mipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(texture->width), GLsizei(texture->height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(texture->width), GLsizei(texture->height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -76,7 +76,7 @@ bool LoadTexturesFromDataFile(const char* path, Texture** array, int32_t* count)
         reader.Close();
         return false;
     }
-    delete[] *array;
+    delete[] * array;
     *array = textures;
 
     for (int32_t i = 0; i < *count; ++i) {

@@ -12,9 +12,7 @@ TGA tga;
 const uint8_t uTGAcompare[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t cTGAcompare[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-void ImageAlert(const char* text, const char* title) {
-    ShowCriticalAlert(title, text);
-}
+void ImageAlert(const char* text, const char* title) { ShowCriticalAlert(title, text); }
 
 namespace {
 
@@ -56,8 +54,8 @@ bool ReadInfo(Texture* texture, Source& source) {
     // 65535 x 65535 x 4 bytes does not fit in 32 bits: size in 64 bits and
     // refuse what the 32-bit size cannot hold, or the buffer would be short.
     const uint64_t size = uint64_t(tga.bpp / 8) * tga.width * tga.height;
-    if (texture->width == 0 || texture->height == 0 ||
-        (texture->bitsPerPixel != 24 && texture->bitsPerPixel != 32) || size > UINT32_MAX) {
+    if (texture->width == 0 || texture->height == 0 || (texture->bitsPerPixel != 24 && texture->bitsPerPixel != 32) ||
+        size > UINT32_MAX) {
         Alert("Invalid texture information");
         return false;
     }

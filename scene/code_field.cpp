@@ -174,7 +174,6 @@ void KORVELCODE::Draw() {
     glPopMatrix();
 }
 
-
 int compare_depth(const void* a, const void* b) {
     const float p = static_cast<const ONELINE*>(a)->DEPTH;
     const float q = static_cast<const ONELINE*>(b)->DEPTH;

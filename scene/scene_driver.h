@@ -53,7 +53,7 @@ public:
     float INTROFADEA;
     float INTROFADEB;
     int32_t NUMTEXTURES;
-    Texture* TEXTURES;   // an array from new[]; delete[] walks its own length
+    Texture* TEXTURES;  // an array from new[]; delete[] walks its own length
     KORVELCODE* CODE;
 
 private:

@@ -5,7 +5,7 @@
 #include "geometry/colour4d.h"
 
 struct SETTINGS {
-    uint32_t MODE = 0;  // 0 three-dimensional, 1 flat, 2 or more: chosen at random at each set-up
+    uint32_t MODE = 0;      // 0 three-dimensional, 1 flat, 2 or more: chosen at random at each set-up
     int32_t GLYPHSIZE = 0;  // half a glyph's edge, in hundredths of a world unit
     int32_t TOT_NUM_LINES = 0;
     bool FORWARDMOTION = false;

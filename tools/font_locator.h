@@ -6,10 +6,10 @@
 #include <vector>
 
 struct FontRequest {
-  std::string role;                     // what the font is for, for messages
-  std::vector<std::string> fixedPaths;  // tried in order
-  std::string fcPattern;                // for fc-match; empty: no fallback
-  std::u32string needed;                // code points the font must have
+    std::string role;                     // what the font is for, for messages
+    std::vector<std::string> fixedPaths;  // tried in order
+    std::string fcPattern;                // for fc-match; empty: no fallback
+    std::u32string needed;                // code points the font must have
 };
 
 // Returns the path, or an empty string with the reason in `error`.

@@ -11,14 +11,14 @@
 constexpr int kPictureDetail = 4;
 
 struct PictureFonts {
-  FontFace& bold;    // titles
-  FontFace& text;    // lines of text
-  FontFace& glyphs;  // the code glyphs, for decoration
+    FontFace& bold;    // titles
+    FontFace& text;    // lines of text
+    FontFace& glyphs;  // the code glyphs, for decoration
 };
 
-Image SmallBanner(PictureFonts& fonts, int detail);                            // 256 × 32
-Image WideBanner(PictureFonts& fonts, const std::u32string& line, int detail);  // 512 × 32
-Image IntroUpper(PictureFonts& fonts, int detail);                             // 512 × 128
+Image SmallBanner(PictureFonts& fonts, int detail);                                // 256 × 32
+Image WideBanner(PictureFonts& fonts, const std::u32string& line, int detail);     // 512 × 32
+Image IntroUpper(PictureFonts& fonts, int detail);                                 // 512 × 128
 Image IntroLower(PictureFonts& fonts, const std::u32string& version, int detail);  // 512 × 256
 
 // The clock's eleven cells (the digits 0 to 9, then the separator) in one row, each a

@@ -30,8 +30,7 @@ bool ParseSpec(const std::string& spec, std::string* path, int32_t* type, int32_
     const size_t first = spec.rfind(':', second - 1);
     if (first == std::string::npos || first == 0) return false;
     *path = spec.substr(0, first);
-    return ParseInt(spec.substr(first + 1, second - first - 1), type) &&
-           ParseInt(spec.substr(second + 1), alpha);
+    return ParseInt(spec.substr(first + 1, second - first - 1), type) && ParseInt(spec.substr(second + 1), alpha);
 }
 
 // An image lump must start with a header the decoder accepts: type 2 or 10,

@@ -14,8 +14,7 @@ std::vector<std::uint8_t> EncodeTGA(const Image& image);
 
 // The run-length pixel data alone (packets never cross a row end, as most
 // readers expect), for rows already in stored order, 3 bytes (B, G, R) a pixel.
-std::vector<std::uint8_t> EncodeTGARunLength(const std::vector<std::uint8_t>& bgrRows,
-                                             int width, int height);
+std::vector<std::uint8_t> EncodeTGARunLength(const std::vector<std::uint8_t>& bgrRows, int width, int height);
 
 // Writes EncodeTGA(image) to `path` through a temporary file and a rename, so
 // a failed run never leaves a half-written picture behind. On failure returns

@@ -33,8 +33,8 @@ private:
     void destroyFramebuffer();
     bool fail(const std::string& why);
 
-    void* display_ = nullptr;   // EGLDisplay
-    void* context_ = nullptr;   // EGLContext
+    void* display_ = nullptr;  // EGLDisplay
+    void* context_ = nullptr;  // EGLContext
     unsigned framebuffer_ = 0;
     unsigned colourBuffer_ = 0;
     unsigned depthBuffer_ = 0;

@@ -17,9 +17,7 @@ void Control::setEnabled(bool enabled) { gtk_widget_set_sensitive(widget_, enabl
 
 bool Control::isEnabled() const { return gtk_widget_get_sensitive(widget_); }
 
-void CheckBox::setState(int state) {
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget()), state == 1);
-}
+void CheckBox::setState(int state) { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget()), state == 1); }
 
 int CheckBox::state() const { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget())) ? 1 : 0; }
 
@@ -168,8 +166,8 @@ struct Connecting {
     std::string missing;  // the first handler that names no action
 };
 
-void ConnectByName(GtkBuilder* builder, GObject* object, const gchar* signal, const gchar* handler,
-                   GObject*, GConnectFlags flags, gpointer data) {
+void ConnectByName(GtkBuilder* builder, GObject* object, const gchar* signal, const gchar* handler, GObject*,
+                   GConnectFlags flags, gpointer data) {
     auto* connecting = static_cast<Connecting*>(data);
     GCallback callback = gtk_builder_lookup_callback_symbol(builder, handler);
     if (!callback) {
@@ -187,7 +185,8 @@ void Fail(std::string* error, std::string why) {
 void DestroyWindows(GtkBuilder* builder) {
     GSList* objects = gtk_builder_get_objects(builder);
     for (GSList* i = objects; i; i = i->next)
-        if (GTK_IS_WINDOW(i->data) && !gtk_widget_get_parent(GTK_WIDGET(i->data))) gtk_widget_destroy(GTK_WIDGET(i->data));
+        if (GTK_IS_WINDOW(i->data) && !gtk_widget_get_parent(GTK_WIDGET(i->data)))
+            gtk_widget_destroy(GTK_WIDGET(i->data));
     g_slist_free(objects);
 }
 
@@ -210,8 +209,7 @@ void* InterfaceFile::object(const std::string& id) const {
     return builder_ ? gtk_builder_get_object(builder_, id.c_str()) : nullptr;
 }
 
-std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, const Owner& owner,
-                                                           std::string* error) {
+std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, const Owner& owner, std::string* error) {
     if (!gtk_init_check(nullptr, nullptr)) {
         Fail(error, "no display for the interface file " + name);
         return nullptr;
@@ -245,16 +243,23 @@ std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, cons
     for (const auto& member : owner.members) {
         GObject* object = gtk_builder_get_object(file->builder_, member.first.c_str());
         const bool fits = object && std::visit(
-            [object](auto member) {
-                using Member = std::remove_pointer_t<std::remove_pointer_t<decltype(member)>>;
-                if constexpr (std::is_same_v<Member, SheetWindow>) return GTK_IS_WINDOW(object) != 0;
-                else if constexpr (std::is_same_v<Member, CheckBox>) return GTK_IS_TOGGLE_BUTTON(object) != 0;
-                else if constexpr (std::is_same_v<Member, IntegerField>) return GTK_IS_SPIN_BUTTON(object) != 0;
-                else if constexpr (std::is_same_v<Member, ChoiceBox>) return GTK_IS_COMBO_BOX(object) != 0;
-                else if constexpr (std::is_same_v<Member, PreviewPane>) return GTK_IS_DRAWING_AREA(object) != 0;
-                else return GTK_IS_COLOR_CHOOSER(object) && GTK_IS_WIDGET(object);
-            },
-            member.second);
+                                        [object](auto member) {
+                                            using Member =
+                                                std::remove_pointer_t<std::remove_pointer_t<decltype(member)>>;
+                                            if constexpr (std::is_same_v<Member, SheetWindow>)
+                                                return GTK_IS_WINDOW(object) != 0;
+                                            else if constexpr (std::is_same_v<Member, CheckBox>)
+                                                return GTK_IS_TOGGLE_BUTTON(object) != 0;
+                                            else if constexpr (std::is_same_v<Member, IntegerField>)
+                                                return GTK_IS_SPIN_BUTTON(object) != 0;
+                                            else if constexpr (std::is_same_v<Member, ChoiceBox>)
+                                                return GTK_IS_COMBO_BOX(object) != 0;
+                                            else if constexpr (std::is_same_v<Member, PreviewPane>)
+                                                return GTK_IS_DRAWING_AREA(object) != 0;
+                                            else
+                                                return GTK_IS_COLOR_CHOOSER(object) && GTK_IS_WIDGET(object);
+                                        },
+                                        member.second);
         if (!fits) {
             Fail(error, path + ": no object \"" + member.first + "\" of the kind its member holds");
             return nullptr;

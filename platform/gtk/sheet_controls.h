@@ -133,8 +133,7 @@ private:
 class InterfaceFile {
 public:
     // Where a control is to be stored: the owner's member of the control's kind.
-    using Member =
-        std::variant<SheetWindow**, CheckBox**, IntegerField**, ChoiceBox**, ColourButton**, PreviewPane**>;
+    using Member = std::variant<SheetWindow**, CheckBox**, IntegerField**, ChoiceBox**, ColourButton**, PreviewPane**>;
     using Action = std::function<void(void* sender)>;
     struct Owner {
         std::vector<std::pair<std::string, Member>> members;  // object id -> member
@@ -149,7 +148,7 @@ public:
     // when the file is missing or unreadable, when an member's object is absent or of another
     // kind, or when a handler in the file names no action; *error then says why.
     static std::unique_ptr<InterfaceFile> load(const std::string& name, const Owner& owner,
-                                                       std::string* error = nullptr);
+                                               std::string* error = nullptr);
 
     // The file's object of this id (GObject*), or null.
     void* object(const std::string& id) const;

@@ -62,14 +62,14 @@ FileLock::State FileLock::lock(Mode mode, double seconds) {
     sigaddset(&wake, kWakeSignal);
     pthread_sigmask(SIG_UNBLOCK, &wake, &mask);
 
-    sigevent event {};
+    sigevent event{};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = kWakeSignal;
     event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
-    timer_t timer {};
+    timer_t timer{};
     State state = State::Failed;
     if (timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
-        itimerspec when {};
+        itimerspec when{};
         when.it_value.tv_sec = static_cast<time_t>(seconds);
         when.it_value.tv_nsec = static_cast<long>((seconds - static_cast<double>(when.it_value.tv_sec)) * 1e9);
         if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;  // 0 would disarm it

@@ -45,8 +45,7 @@ int CopyNoReplace(const std::string& bytes, const std::string& to) {
 
 }  // namespace
 
-std::string KeepAside(const std::string& path, const std::string& suffix, const std::string& bytes,
-                      std::string* why) {
+std::string KeepAside(const std::string& path, const std::string& suffix, const std::string& bytes, std::string* why) {
     struct stat info {};
     const bool link = lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
     for (int number = 0; number < kMostCopies; ++number) {

@@ -7,5 +7,4 @@
 // regular file it is renamed there. When it is a symbolic link, the link stays (the user
 // keeps it on purpose) and `bytes`, what it names, are copied there instead. Gives the new
 // name, or "" and *why.
-std::string KeepAside(const std::string& path, const std::string& suffix, const std::string& bytes,
-                      std::string* why);
+std::string KeepAside(const std::string& path, const std::string& suffix, const std::string& bytes, std::string* why);

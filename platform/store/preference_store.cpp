@@ -139,8 +139,8 @@ bool PreferenceStore::fail(const std::string& line) {
 void PreferenceStore::noteLockState(int state) {
     const bool timedOut = static_cast<FileLock::State>(state) == FileLock::State::TimedOut;
     if (timedOut && !lockBusy_) {
-        const std::string line = "another process holds the preferences lock " + path_ +
-                                 ".lock; going on with the values read without it";
+        const std::string line =
+            "another process holds the preferences lock " + path_ + ".lock; going on with the values read without it";
         if (said_.insert(line).second) std::fprintf(stderr, "korvel3d: %s\n", line.c_str());
     }
     lockBusy_ = timedOut;
@@ -153,8 +153,7 @@ bool PreferenceStore::synchronize() {
     if (readWrite) EnsureDirectory(Folder(path_));
     // Readers share the lock. A read-only store makes no lock file: without one no writer
     // has been here, and a save is a rename, so an unlocked read still sees a whole file.
-    FileLock lock(path_ + ".lock", writing ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, readWrite,
-                  lockWait());
+    FileLock lock(path_ + ".lock", writing ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, readWrite, lockWait());
     noteLockState(static_cast<int>(lock.state()));
     bool locked = lock.held();
     bool exclusive = writing;
@@ -170,27 +169,23 @@ bool PreferenceStore::synchronize() {
         std::string why = contents.why;
         bool keepAside = false;
         switch (contents.outcome) {
-        case FileContents::Outcome::Missing:
-            file.parse("", &why);
-            break;
-        case FileContents::Outcome::Read:
-            keepAside = !file.parse(contents.bytes, &why);
-            break;
-        case FileContents::Outcome::TooLarge:
-            // Through a link its bytes were not read, so they could not be copied aside.
-            keepAside = !contents.viaLink;
-            if (contents.viaLink)
+            case FileContents::Outcome::Missing: file.parse("", &why); break;
+            case FileContents::Outcome::Read: keepAside = !file.parse(contents.bytes, &why); break;
+            case FileContents::Outcome::TooLarge:
+                // Through a link its bytes were not read, so they could not be copied aside.
+                keepAside = !contents.viaLink;
+                if (contents.viaLink)
+                    refuse("the preferences " + path_ + " are " + why +
+                           "; the defaults are used and nothing is saved there");
+                break;
+            case FileContents::Outcome::NotRegular:
+                // A FIFO or a device cannot be moved aside like a file, and a folder is not ours to move.
                 refuse("the preferences " + path_ + " are " + why +
-                       "; the defaults are used and nothing is saved there");
-            break;
-        case FileContents::Outcome::NotRegular:
-            // A FIFO or a device cannot be moved aside like a file, and a folder is not ours to move.
-            refuse("the preferences " + path_ + " are " + why +
-                   ", not a file: left as they are, the defaults used, nothing saved there");
-            break;
-        case FileContents::Outcome::Failed:
-            refuse("cannot read the preferences " + path_ + " (" + why + "); they are not saved");
-            break;
+                       ", not a file: left as they are, the defaults used, nothing saved there");
+                break;
+            case FileContents::Outcome::Failed:
+                refuse("cannot read the preferences " + path_ + " (" + why + "); they are not saved");
+                break;
         }
         if (!keepAside) break;
         if (readWrite && locked && !exclusive) {
@@ -234,7 +229,7 @@ bool PreferenceStore::synchronize() {
 }
 
 PreferenceStore::KeptAside PreferenceStore::keepAsideIf(const std::string& suffix,
-                                                       const std::function<bool(const StoredValues&)>& wanted) {
+                                                        const std::function<bool(const StoredValues&)>& wanted) {
     KeptAside result;
     if (access_ != Access::ReadWrite) return result;
     FileLock lock(path_ + ".lock", FileLock::Mode::Exclusive, true, lockWait());
@@ -242,8 +237,7 @@ PreferenceStore::KeptAside PreferenceStore::keepAsideIf(const std::string& suffi
     const FileContents contents = ReadRegularFile(path_, kMostBytes);
     KeyFileText file;
     std::string why;
-    if (contents.outcome != FileContents::Outcome::Read || !file.parse(contents.bytes, &why) ||
-        !wanted(file.values()))
+    if (contents.outcome != FileContents::Outcome::Read || !file.parse(contents.bytes, &why) || !wanted(file.values()))
         return result;
     result.failed = true;
     if (!lock.held()) return result;

@@ -7,8 +7,8 @@
 struct FileContents {
     enum class Outcome { Read, Missing, NotRegular, TooLarge, Failed };
     Outcome outcome = Outcome::Failed;
-    std::string bytes;   // when Read
-    std::string why;     // otherwise, for a message: what the path holds or the error
+    std::string bytes;     // when Read
+    std::string why;       // otherwise, for a message: what the path holds or the error
     bool viaLink = false;  // the path is a symbolic link (to whatever it names)
 };
 

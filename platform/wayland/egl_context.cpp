@@ -109,8 +109,9 @@ void TerminateEgl(WaylandConnection& c) {
 bool ChooseEglConfig(EGLDisplay display, const PixelFormat& format, EGLConfig* config, std::string* error) {
     const int channel = ChannelBits(format.colorSize);
     const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                 EGL_RED_SIZE, channel, EGL_GREEN_SIZE, channel, EGL_BLUE_SIZE, channel,
-                                 EGL_DEPTH_SIZE, format.depthSize, EGL_NONE};
+                                 EGL_RED_SIZE,     channel,        EGL_GREEN_SIZE,      channel,
+                                 EGL_BLUE_SIZE,    channel,        EGL_DEPTH_SIZE,      format.depthSize,
+                                 EGL_NONE};
     EGLint count = 0;
     std::vector<EGLConfig> configs;
     if (eglChooseConfig(display, attributes, nullptr, 0, &count) && count > 0) {
@@ -145,8 +146,7 @@ void DestroyEglSurface(WaylandSurface& s) {
     s.eglSurface = EGL_NO_SURFACE;
 }
 
-std::unique_ptr<GLContext> CreateEglContext(const std::shared_ptr<WaylandSurface>& surface,
-                                            const PixelFormat& format) {
+std::unique_ptr<GLContext> CreateEglContext(const std::shared_ptr<WaylandSurface>& surface, const PixelFormat& format) {
     WaylandSurface& s = *surface;
     if (s.lost || !s.eglWindow) return nullptr;
     const EGLDisplay display = EglDisplayOf(*s.connection, nullptr);

@@ -39,7 +39,7 @@ struct WaylandOutput {
     uint32_t globalName = 0;  // the registry's name: unique, never 0, so it numbers the monitor
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
-    std::string name;  // wl_output v4 "name", else xdg-output's
+    std::string name;      // wl_output v4 "name", else xdg-output's
     int32_t x = 0, y = 0;  // wl_output geometry: the position in the compositor's space
     int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
     int32_t modeWidth = 0, modeHeight = 0;  // the current mode, in panel pixels
@@ -104,8 +104,8 @@ struct WaylandSurface {
     // Surface size in desktop pixels: the compositor's last configure, or our own choice.
     int width = 0, height = 0;
     int pendingWidth = 0, pendingHeight = 0;  // a toplevel configure not yet sealed by xdg_surface's
-    int bufferScale = 1;      // the integer scale, when no fractional one is given
-    uint32_t scale120 = 0;    // the fractional scale in 120ths; 0 when the compositor sends none
+    int bufferScale = 1;                      // the integer scale, when no fractional one is given
+    uint32_t scale120 = 0;                    // the fractional scale in 120ths; 0 when the compositor sends none
     int bufferWidth = 0, bufferHeight = 0;
     std::vector<WaylandOutput*> entered;  // the outputs the surface shows on
 
@@ -175,6 +175,5 @@ void DispatchWayland(WaylandConnection& connection);
 bool DispatchUntil(WaylandConnection& connection, const std::function<bool()>& done, double seconds);
 
 // The surfaces made by createFullScreen / createWindow / createBackground.
-std::unique_ptr<SaverWindow> CreateWaylandWindow(const std::shared_ptr<WaylandConnection>& connection,
-                                                 WaylandRole role, WaylandOutput* target, int width, int height,
-                                                 std::string* error);
+std::unique_ptr<SaverWindow> CreateWaylandWindow(const std::shared_ptr<WaylandConnection>& connection, WaylandRole role,
+                                                 WaylandOutput* target, int width, int height, std::string* error);

@@ -37,8 +37,8 @@ void HandleGlobal(void* data, wl_registry* registry, uint32_t name, const char* 
         c.wmBase = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
         xdg_wm_base_add_listener(c.wmBase, &kWmBaseListener, &c);
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
-        c.layerShell = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version,
-                                                 kLayerShellVersion);
+        c.layerShell =
+            Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, kLayerShellVersion);
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         c.outputManager = Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version,
                                                        kOutputManagerVersion);
@@ -46,8 +46,8 @@ void HandleGlobal(void* data, wl_registry* registry, uint32_t name, const char* 
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
         c.viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
     } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
-        c.fractionalScaleManager = Bind<wp_fractional_scale_manager_v1>(
-            registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+        c.fractionalScaleManager =
+            Bind<wp_fractional_scale_manager_v1>(registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         AddOutput(c, name, version);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
@@ -92,8 +92,7 @@ void NoteBroken(WaylandConnection& c) {
 
 class WaylandWindowSystem : public WindowSystem {
 public:
-    explicit WaylandWindowSystem(std::shared_ptr<WaylandConnection> connection)
-        : connection_(std::move(connection)) {}
+    explicit WaylandWindowSystem(std::shared_ptr<WaylandConnection> connection) : connection_(std::move(connection)) {}
 
     const char* name() const override { return "Wayland"; }
 
@@ -119,8 +118,9 @@ public:
                                                   std::string* error) override {
         if (!connection_->layerShell) {
             if (error)
-                *error = "the compositor offers no layer shell (zwlr_layer_shell_v1), which --background needs; "
-                         "run korvel3d without --background for the full-screen saver";
+                *error =
+                    "the compositor offers no layer shell (zwlr_layer_shell_v1), which --background needs; "
+                    "run korvel3d without --background for the full-screen saver";
             return nullptr;
         }
         WaylandOutput* output = outputFor(monitor, error);
@@ -250,8 +250,7 @@ std::unique_ptr<WindowSystem> OpenWaylandWindowSystem(std::string* error) {
     auto connection = std::make_shared<WaylandConnection>();
     connection->display = wl_display_connect(nullptr);
     if (!connection->display) {
-        if (error)
-            *error = "no Wayland compositor answers (" + SocketDescription() + "): " + std::strerror(errno);
+        if (error) *error = "no Wayland compositor answers (" + SocketDescription() + "): " + std::strerror(errno);
         return nullptr;
     }
     connection->registry = wl_display_get_registry(connection->display);

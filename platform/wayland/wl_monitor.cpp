@@ -12,8 +12,8 @@ constexpr uint32_t kXdgOutputVersion = 3;
 
 WaylandOutput& Of(void* data) { return *static_cast<WaylandOutput*>(data); }
 
-void HandleGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t transform) {
+void HandleGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
+                    int32_t transform) {
     Of(data).x = x;
     Of(data).y = y;
     Of(data).transform = transform;
@@ -38,7 +38,7 @@ void HandleName(void* data, wl_output*, const char* name) { Of(data).name = name
 
 void HandleDescription(void*, wl_output*, const char*) {}
 
-const wl_output_listener kOutputListener = {HandleGeometry, HandleMode,  HandleDone,
+const wl_output_listener kOutputListener = {HandleGeometry, HandleMode, HandleDone,
                                             HandleScale,    HandleName, HandleDescription};
 
 void HandleLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {

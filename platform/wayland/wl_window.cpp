@@ -105,8 +105,8 @@ void HandleToplevelClose(void* data, xdg_toplevel*) {
 void HandleToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
 void HandleToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 
-const xdg_toplevel_listener kToplevelListener = {HandleToplevelConfigure, HandleToplevelClose,
-                                                 HandleToplevelBounds, HandleToplevelCapabilities};
+const xdg_toplevel_listener kToplevelListener = {HandleToplevelConfigure, HandleToplevelClose, HandleToplevelBounds,
+                                                 HandleToplevelCapabilities};
 
 void HandleLayerConfigure(void* data, zwlr_layer_surface_v1* layerSurface, uint32_t serial, uint32_t width,
                           uint32_t height) {
@@ -218,7 +218,8 @@ public:
     // the first swap does; here the configure that allows it has come and the
     // compositor has every request so far.
     void show() override {
-        DispatchUntil(*state_->connection, [this] { return state_->configured || state_->lost; }, kConfigureTimeout);
+        DispatchUntil(
+            *state_->connection, [this] { return state_->configured || state_->lost; }, kConfigureTimeout);
         if (!state_->connection->broken) wl_display_roundtrip(state_->connection->display);
         DispatchWayland(*state_->connection);
     }
@@ -284,9 +285,8 @@ void OutputChanged(WaylandConnection& connection, WaylandOutput& output) {
             UpdateBuffer(*s);
 }
 
-std::unique_ptr<SaverWindow> CreateWaylandWindow(const std::shared_ptr<WaylandConnection>& connection,
-                                                 WaylandRole role, WaylandOutput* target, int width, int height,
-                                                 std::string* error) {
+std::unique_ptr<SaverWindow> CreateWaylandWindow(const std::shared_ptr<WaylandConnection>& connection, WaylandRole role,
+                                                 WaylandOutput* target, int width, int height, std::string* error) {
     WaylandConnection& c = *connection;
     if (c.broken) {
         if (error) *error = "the connection to the Wayland compositor is broken";
@@ -312,7 +312,9 @@ std::unique_ptr<SaverWindow> CreateWaylandWindow(const std::shared_ptr<WaylandCo
     c.surfaces.push_back(&s);
     auto window = std::make_unique<WaylandWindow>(state);
     wl_surface_commit(s.surface);
-    if (!DispatchUntil(c, [&s] { return s.configured || s.lost; }, kConfigureTimeout) || s.lost) {
+    if (!DispatchUntil(
+            c, [&s] { return s.configured || s.lost; }, kConfigureTimeout) ||
+        s.lost) {
         if (error)
             *error = c.broken ? "the Wayland compositor closed the connection while making the window"
                               : "the Wayland compositor did not configure the new window";

@@ -12,7 +12,8 @@ std::vector<MonitorReading> ReadMonitorList(Display* dpy) {
     if (!ConnectionAlive(dpy)) return list;
     X11ErrorTrap trap(dpy);
     int count = 0;
-    XRRMonitorInfo* monitors = HasMonitorList(dpy) ? XRRGetMonitors(dpy, DefaultRootWindow(dpy), True, &count) : nullptr;
+    XRRMonitorInfo* monitors =
+        HasMonitorList(dpy) ? XRRGetMonitors(dpy, DefaultRootWindow(dpy), True, &count) : nullptr;
     for (int i = 0; i < count; ++i) {
         const XRRMonitorInfo& info = monitors[i];
         MonitorReading reading;

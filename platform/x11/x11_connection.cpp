@@ -19,7 +19,9 @@ std::unique_ptr<WindowSystem> OpenX11WindowSystem(const char* displayName, std::
     Display* dpy = XOpenDisplay(displayName && *displayName ? displayName : nullptr);
     if (!dpy) {
         const char* name = displayName && *displayName ? displayName : std::getenv("DISPLAY");
-        if (error) *error = name && *name ? std::string("cannot open the X display '") + name + "'" : "no X display: DISPLAY is not set";
+        if (error)
+            *error = name && *name ? std::string("cannot open the X display '") + name + "'"
+                                   : "no X display: DISPLAY is not set";
         return nullptr;
     }
     return std::make_unique<X11WindowSystem>(dpy);

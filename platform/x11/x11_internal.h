@@ -29,10 +29,10 @@ struct X11WindowState {
     XVisualInfo visual{};
     bool foreign = false;
     bool desktop = false;  // a wallpaper: mapped under every other window
-    bool lost = false;  // destroyed by another client, or refused by the server
+    bool lost = false;     // destroyed by another client, or refused by the server
     int width = 0, height = 0;
-    std::vector<InputEvent> events;                 // since the window last took them
-    std::function<void(int, int)> resized;          // the window's resize handler
+    std::vector<InputEvent> events;         // since the window last took them
+    std::function<void(int, int)> resized;  // the window's resize handler
 };
 
 // Turns an event of the window's into its state: size, end, input.

@@ -63,8 +63,8 @@ void SetIdentity(Display* dpy, Window window) {
                     reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
-std::shared_ptr<X11WindowState> NewOwnWindow(Display* dpy, const PixelFormat& format, Rect frame,
-                                             bool overrideRedirect, long events, std::string* error) {
+std::shared_ptr<X11WindowState> NewOwnWindow(Display* dpy, const PixelFormat& format, Rect frame, bool overrideRedirect,
+                                             long events, std::string* error) {
     ExitIfConnectionLost(dpy);
     const int screen = DefaultScreen(dpy);
     XVisualInfo* visual = ChooseVisual(dpy, screen, format);
@@ -87,11 +87,10 @@ std::shared_ptr<X11WindowState> NewOwnWindow(Display* dpy, const PixelFormat& fo
     attributes.background_pixel = BlackPixel(dpy, screen);
     attributes.event_mask = events;
     attributes.override_redirect = overrideRedirect;
-    state->window = XCreateWindow(dpy, state->root, static_cast<int>(frame.x), static_cast<int>(frame.y),
-                                  static_cast<unsigned>(state->width), static_cast<unsigned>(state->height), 0,
-                                  state->visual.depth, InputOutput, state->visual.visual,
-                                  CWColormap | CWBorderPixel | CWBackPixel | CWEventMask | CWOverrideRedirect,
-                                  &attributes);
+    state->window = XCreateWindow(
+        dpy, state->root, static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<unsigned>(state->width),
+        static_cast<unsigned>(state->height), 0, state->visual.depth, InputOutput, state->visual.visual,
+        CWColormap | CWBorderPixel | CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
     SetIdentity(dpy, state->window);
     return state;
 }
@@ -102,7 +101,6 @@ void SetAtoms(Display* dpy, Window window, const char* property, std::initialize
     XChangeProperty(dpy, window, Intern(dpy, property), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
 }
-
 
 }  // namespace
 
@@ -299,9 +297,9 @@ std::optional<Monitor> X11Window::monitor() const {
         if (!XTranslateCoordinates(state_->dpy, state_->window, state_->root, 0, 0, &x, &y, &child) || trap.failed())
             return std::nullopt;
     }
-    return MonitorHolding(ReadMonitors(state_->dpy), {static_cast<float>(x), static_cast<float>(y),
-                                                      static_cast<float>(state_->width),
-                                                      static_cast<float>(state_->height)});
+    return MonitorHolding(ReadMonitors(state_->dpy),
+                          {static_cast<float>(x), static_cast<float>(y), static_cast<float>(state_->width),
+                           static_cast<float>(state_->height)});
 }
 
 std::optional<Monitor> X11Window::mainMonitor() const { return MainMonitorOf(ReadMonitors(state_->dpy)); }
@@ -330,9 +328,8 @@ std::vector<InputEvent> X11Window::takeEvents() {
     std::vector<InputEvent> events;
     events.swap(state_->events);
     // An error may have told of the window's end before its DestroyNotify did.
-    if (state_->lost && std::none_of(events.begin(), events.end(), [](const InputEvent& e) {
-            return e.kind == InputEvent::Kind::Destroyed;
-        }))
+    if (state_->lost && std::none_of(events.begin(), events.end(),
+                                     [](const InputEvent& e) { return e.kind == InputEvent::Kind::Destroyed; }))
         events.push_back({InputEvent::Kind::Destroyed, "", 0, 0});
     return events;
 }

@@ -45,8 +45,10 @@ protected:
         unsetenv("XSCREENSAVER_WINDOW");
     }
     void TearDown() override {
-        if (saved_) setenv("XSCREENSAVER_WINDOW", saved_->c_str(), 1);
-        else unsetenv("XSCREENSAVER_WINDOW");
+        if (saved_)
+            setenv("XSCREENSAVER_WINDOW", saved_->c_str(), 1);
+        else
+            unsetenv("XSCREENSAVER_WINDOW");
     }
 
 private:
@@ -95,7 +97,8 @@ TEST_F(CommandLineTest, HostModesAndTheirValues) {
 }
 
 TEST_F(CommandLineTest, RenderOptions) {
-    const Parsed parsed = Parse({"--fps", "30", "--render", "out", "--frames", "12", "--size", "160x90", "--seed", "7"});
+    const Parsed parsed =
+        Parse({"--fps", "30", "--render", "out", "--frames", "12", "--size", "160x90", "--seed", "7"});
     ASSERT_TRUE(parsed.line) << parsed.error;
     EXPECT_EQ(parsed.line->mode, HostMode::Render);
     EXPECT_EQ(parsed.line->renderFolder, "out");
@@ -177,14 +180,16 @@ TEST_F(CommandLineTest, EveryOptionSetsItsKeysOnly) {
         const PreferenceFields fields{expected.MainMonitorOnly, expected.settings};
         switch (option.kind) {
             case OptionKind::Number: {
-                const int32_t value = std::get<int32_t>(entry.defaultValue) == entry.offered->min
-                                          ? entry.offered->max : entry.offered->min;
+                const int32_t value = std::get<int32_t>(entry.defaultValue) == entry.offered->min ? entry.offered->max
+                                                                                                  : entry.offered->min;
                 args = {option.name, std::to_string(value)};
-                std::visit([&](auto field) {
-                    if constexpr (std::is_same_v<decltype(field), int32_t* (*)(PreferenceFields)> ||
-                                  std::is_same_v<decltype(field), uint32_t* (*)(PreferenceFields)>)
-                        *field(fields) = value;
-                }, entry.field);
+                std::visit(
+                    [&](auto field) {
+                        if constexpr (std::is_same_v<decltype(field), int32_t* (*)(PreferenceFields)> ||
+                                      std::is_same_v<decltype(field), uint32_t* (*)(PreferenceFields)>)
+                            *field(fields) = value;
+                    },
+                    entry.field);
                 break;
             }
             case OptionKind::Switch: {
@@ -232,7 +237,8 @@ TEST_F(CommandLineTest, BadValuesGiveOneLineNamingTheOptionAndItsRange) {
         {{"--mode", "4d"}, "--mode takes one of 3d, 2d, random, not '4d'"},
         {{"--clock=yes"}, "--clock takes no value"},
         {{"--window", "0x10"}, "--window takes a size WxH, each side 1 to 16384, not '0x10'"},
-        {{"--render", "d", "--frames", "1", "--size", "100x"}, "--size takes a size WxH, each side 1 to 16384, not '100x'"},
+        {{"--render", "d", "--frames", "1", "--size", "100x"},
+         "--size takes a size WxH, each side 1 to 16384, not '100x'"},
         {{"--render", "d"}, "--render needs --frames N"},
         {{"--render", "d", "--frames", "0"}, "--frames takes a whole number from 1 to 1000000, not '0'"},
         {{"--render", "d", "--frames", "1", "--fps=0"},
@@ -240,7 +246,8 @@ TEST_F(CommandLineTest, BadValuesGiveOneLineNamingTheOptionAndItsRange) {
         // Below 0.1 every frame would be skipped as a pause and every PNG blank.
         {{"--render", "d", "--frames", "1", "--fps", "0.09"},
          "--fps takes a frame rate from 0.1 to 1000 (a frame over 10 s is skipped as a pause), not '0.09'"},
-        {{"--fps", "abc"}, "--fps takes a frame rate from 0.1 to 1000 (a frame over 10 s is skipped as a pause), not 'abc'"},
+        {{"--fps", "abc"},
+         "--fps takes a frame rate from 0.1 to 1000 (a frame over 10 s is skipped as a pause), not 'abc'"},
         {{"--window-id", "0x"}, "--window-id takes an X window id (decimal or 0x hex, not 0), not '0x'"},
         {{"--window-id", "12a"}, "--window-id takes an X window id (decimal or 0x hex, not 0), not '12a'"},
         {{"--window-id", "-5"}, "--window-id takes an X window id (decimal or 0x hex, not 0), not '-5'"},
@@ -278,7 +285,8 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         if (option.kind == OptionKind::Number) {
             const PreferenceBounds range = *EntryOf(option).offered;
             EXPECT_NE(help.find("(" + std::to_string(range.min) + " to " + std::to_string(range.max) + ")"),
-                      std::string::npos) << option.name;
+                      std::string::npos)
+                << option.name;
         }
     }
     // A working command line for each host option; a new option needs one here.
@@ -319,7 +327,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
 TEST_F(CommandLineTest, FrameRateCapAndShowFpsInEveryMode) {
     struct Case {
         std::vector<std::string> args;
-        double interval;   // the cap's least seconds between frames; 0: none
+        double interval;  // the cap's least seconds between frames; 0: none
         bool showRate;
     };
     const Case cases[] = {

@@ -280,8 +280,14 @@ TEST_F(ConfigureHostTest, EscapeCancelAndClosingTheWindowEndWithoutWriting) {
         const char* what;
         std::function<void()> leave;
     } ways[] = {
-        {"Escape", [this] { Xdotool({"key", "Escape"}); }},
-        {"Cancel (Alt+C)", [this] { Xdotool({"key", "alt+c"}); }},
+        {"Escape",
+         [this] {
+             Xdotool({"key", "Escape"});
+         }},
+        {"Cancel (Alt+C)",
+         [this] {
+             Xdotool({"key", "alt+c"});
+         }},
         {"closing the window", [this] { RequestClose(sheet); }},
     };
     for (const auto& way : ways) {

@@ -24,7 +24,6 @@ namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
 
-
 class FullScreenTest : public ::testing::Test {
 protected:
     // Two monitors side by side, the right one primary.
@@ -42,11 +41,10 @@ protected:
     void StartSaver(int x, int y) {
         XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
         XSync(dpy, False);
-        ASSERT_TRUE(program.start(kProgram, {},
-                                  {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()},
-                                   {"XSCREENSAVER_WINDOW", "-"}}));
-        ASSERT_TRUE(WaitUntil(10, [&] { return WindowsNamed(dpy, "Korvel 3D").size() == 2; }))
-            << program.errorOutput();
+        ASSERT_TRUE(program.start(
+            kProgram, {},
+            {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}}));
+        ASSERT_TRUE(WaitUntil(10, [&] { return WindowsNamed(dpy, "Korvel 3D").size() == 2; })) << program.errorOutput();
         for (unsigned long window : WindowsNamed(dpy, "Korvel 3D")) {
             WindowColours colours;
             EXPECT_TRUE(WaitUntil(15, [&] { return CountWindowColours(dpy, window, &colours) && colours.code > 200; }))
@@ -70,8 +68,8 @@ TEST_F(FullScreenTest, BothMonitorsDrawUntilAKey) {
     // The keyboard is grabbed: a key pressed anywhere goes to the saver.
     XEvent key{};
     const Window focus = WindowsNamed(dpy, "Korvel 3D").front();
-    key.xkey = {KeyPress, 0, True, dpy, focus, DefaultRootWindow(dpy), 0, CurrentTime, 1, 1, 1, 1, 0,
-                XKeysymToKeycode(dpy, XK_a), True};
+    key.xkey = {KeyPress, 0, True, dpy, focus, DefaultRootWindow(dpy),      0,   CurrentTime,
+                1,        1, 1,    1,   0,     XKeysymToKeycode(dpy, XK_a), True};
     XSendEvent(dpy, focus, True, KeyPressMask, &key);
     XFlush(dpy);
     EXPECT_EQ(program.wait(2), 0) << program.errorOutput();
@@ -100,9 +98,9 @@ TEST(StartUpTest, AnXServerDyingDuringStartUpNeverEndsItByASignal) {
         XvfbServer server;
         ASSERT_TRUE(server.start(640, 480)) << server.error();
         ChildProcess program;
-        ASSERT_TRUE(program.start(kProgram, arguments,
-                                  {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()},
-                                   {"XSCREENSAVER_WINDOW", "-"}}));
+        ASSERT_TRUE(program.start(
+            kProgram, arguments,
+            {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}}));
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
         server.stop();
         const int status = program.wait(10);

@@ -29,7 +29,6 @@ namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
 
-
 class HostOnDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -248,7 +247,8 @@ TEST_F(RenderTest, WritesNValidFramesTheSameForTheSameSeed) {
     const std::string last = ReadWholeFile(out / "a/frame-00024.png");
     EXPECT_NE(last, ReadWholeFile(out / "a/frame-00001.png"));
     // ... the same for the same seed, byte for byte, and another for another seed.
-    for (const std::string& name : names) EXPECT_EQ(ReadWholeFile(out / "a/" + name), ReadWholeFile(out / "b/" + name)) << name;
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadWholeFile(out / "a/" + name), ReadWholeFile(out / "b/" + name)) << name;
     EXPECT_NE(last, ReadWholeFile(out / "c/frame-00024.png"));
     // One progress line every tenth of the way when stderr is not a terminal, and a last line saying where.
     const std::vector<std::string> lines = Lines(errors);
@@ -273,8 +273,9 @@ TEST(ProgramArgumentsTest, BadArgumentsExitTwoWithOneLine) {
         for (const std::string& a : c.arguments) shown += a + " ";
         SCOPED_TRACE(shown);
         ChildProcess program;
-        ASSERT_TRUE(program.start(kProgram, c.arguments,
-                                  {{"DISPLAY", "-"}, {"XSCREENSAVER_WINDOW", "-"}, {"KORVEL3D_CONFIG_DIR", config.path()}}));
+        ASSERT_TRUE(
+            program.start(kProgram, c.arguments,
+                          {{"DISPLAY", "-"}, {"XSCREENSAVER_WINDOW", "-"}, {"KORVEL3D_CONFIG_DIR", config.path()}}));
         EXPECT_EQ(program.wait(10), 2);
         const std::vector<std::string> lines = Lines(program.errorOutput());
         ASSERT_EQ(lines.size(), 1u) << program.errorOutput();
@@ -353,7 +354,8 @@ TEST_F(HostOnDisplayTest, AHackWindowAsSmallAsThePreviewPaneDrawsThePreview) {
     // The saver shows its clock from the first frames...
     int saver = 0;
     EXPECT_TRUE(WaitUntil(15, [&] { return (saver = ClockBandPixels(dpy, windows[1], widths[1], height)) > 500; }))
-        << saver << " clock pixels\n" << programs[1].errorOutput();
+        << saver << " clock pixels\n"
+        << programs[1].errorOutput();
     // ... while the pane, drawing glyphs all along, shows none.
     const WindowColours pane = WaitForCode(windows[0]);
     EXPECT_GT(pane.code, 200) << programs[0].errorOutput();

@@ -49,10 +49,10 @@ std::vector<std::string> Entries(const std::string& folder) {
     return entries;
 }
 
-
 CommandOutput Uninstall(const std::string& destdir, const std::string& manifest) {
-    return RunCommand("DESTDIR=" + ShellQuoted(destdir) + " " + ShellQuoted(KORVEL_CMAKE_COMMAND) + " -DMANIFEST=" +
-                      ShellQuoted(manifest) + " -P " + ShellQuoted(std::string(KORVEL_SOURCE_DIR) + "/app/uninstall.cmake"));
+    return RunCommand("DESTDIR=" + ShellQuoted(destdir) + " " + ShellQuoted(KORVEL_CMAKE_COMMAND) +
+                      " -DMANIFEST=" + ShellQuoted(manifest) + " -P " +
+                      ShellQuoted(std::string(KORVEL_SOURCE_DIR) + "/app/uninstall.cmake"));
 }
 
 // The files of an install under its prefix.
@@ -85,7 +85,8 @@ TEST(InstallTest, InstallsAMovableTreeThatRunsAndUninstallsToNothing) {
               std::string::npos);
     EXPECT_NE(ReadWholeFile(root + "/share/applications/screensavers/korvel3d.desktop").find("\nExec=korvel3d -root\n"),
               std::string::npos);
-    EXPECT_EQ(ReadWholeFile(root + "/share/xscreensaver/config/korvel3d.xml"), ReadWholeFile(kBuild + "/app/korvel3d.xml"));
+    EXPECT_EQ(ReadWholeFile(root + "/share/xscreensaver/config/korvel3d.xml"),
+              ReadWholeFile(kBuild + "/app/korvel3d.xml"));
     // No install prefix is built into what was installed (the build's own is the default).
     for (const char* file : {"share/man/man6/korvel3d.6", "bin/korvel3d"})
         for (const char* prefix : {"/usr/local/share/korvel3d", "/usr/share/korvel3d"})
@@ -104,9 +105,9 @@ TEST(InstallTest, InstallsAMovableTreeThatRunsAndUninstallsToNothing) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.text, "korvel3d: --glyph-size takes a whole number from 5 to 60, not '500'\n");
     const std::string frames = work / "frames";
-    const CommandOutput render = RunCommand(env + ShellQuoted(moved + "/usr/libexec/xscreensaver/korvel3d") + " --render " +
-                                            ShellQuoted(frames) +
-                                            " --frames 3 --fps 0.25 --size 160x120 --seed 5 --mode 2d --lines 400");
+    const CommandOutput render =
+        RunCommand(env + ShellQuoted(moved + "/usr/libexec/xscreensaver/korvel3d") + " --render " +
+                   ShellQuoted(frames) + " --frames 3 --fps 0.25 --size 160x120 --seed 5 --mode 2d --lines 400");
     EXPECT_EQ(render.status, 0) << render.text;
     // Four seconds apart: by the last frame the columns have come into view.
     EXPECT_GT(LitShare(frames + "/frame-00003.png"), 0.01) << "the moved tree's archive was not found";
@@ -125,13 +126,15 @@ TEST(InstallTest, DesktopFilesPassTheirValidators) {
     TempFolder stage;
     const StagedInstall install = InstallInto(stage.path(), "/usr");
     ASSERT_EQ(install.status, 0) << install.output;
-    for (const char* entry : {"share/applications/korvel3d.desktop", "share/applications/screensavers/korvel3d.desktop"}) {
+    for (const char* entry :
+         {"share/applications/korvel3d.desktop", "share/applications/screensavers/korvel3d.desktop"}) {
         const CommandOutput check = RunCommand("desktop-file-validate " + ShellQuoted(install.root + "/" + entry));
         EXPECT_EQ(check.status, 0) << entry << ": " << check.text;
         EXPECT_EQ(check.text.find("error"), std::string::npos) << entry << ": " << check.text;
     }
     // Offline: the screenshots' addresses are checked for form, not fetched.
-    const CommandOutput metainfo = RunCommand("appstreamcli validate --no-net " + ShellQuoted(install.root + "/" + kMetainfo));
+    const CommandOutput metainfo =
+        RunCommand("appstreamcli validate --no-net " + ShellQuoted(install.root + "/" + kMetainfo));
     EXPECT_EQ(metainfo.status, 0) << metainfo.text;
     // Its screenshots are the README's pictures.
     const std::string text = ReadWholeFile(install.root + "/" + kMetainfo);

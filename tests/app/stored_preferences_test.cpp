@@ -31,7 +31,6 @@ namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
 
-
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
@@ -46,9 +45,9 @@ struct ProgramRun {
 
 // Headless: no display at all. A frame a second; frame 6 is six seconds in, when the field has filled in.
 ProgramRun Render(const std::string& config, const std::string& out, std::vector<std::string> extra = {},
-           const std::string& program = kProgram) {
-    std::vector<std::string> arguments = {"--render", out, "--frames", "6", "--size", "160x120", "--fps", "1",
-                                          "--seed", "5"};
+                  const std::string& program = kProgram) {
+    std::vector<std::string> arguments = {"--render", out,     "--frames", "6",      "--size",
+                                          "160x120",  "--fps", "1",        "--seed", "5"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     ChildProcess child;
     if (!child.start(program, arguments,
@@ -158,7 +157,6 @@ TEST(StoredPreferencesRenderTest, WithoutTheResourceArchiveRenderSaysWhereItLook
     EXPECT_NE(lines[0].find(place / "quimble.drovanets"), std::string::npos) << lines[0];
     EXPECT_FALSE(std::filesystem::exists(out / "frames")) << "no frames without the glyphs";
 }
-
 
 // Pixels of a window by colour: pure red background, black background, green glyphs.
 struct Shares {
@@ -295,8 +293,8 @@ TEST_F(StoredPreferencesOnDisplayTest, WithoutTheResourceArchiveAWindowSaysSoOnc
 
 TEST_F(StoredPreferencesOnDisplayTest, AnInputOnlyWindowIsRefusedWithOneLine) {
     XSetWindowAttributes attributes{};
-    const Window window = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, InputOnly,
-                                        CopyFromParent, 0, &attributes);
+    const Window window =
+        XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
     XMapWindow(dpy, window);
     XSync(dpy, False);
     ChildProcess program;

@@ -29,7 +29,6 @@ namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
 
-
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // Pixels of a screenshot by kind, with the default colours: glyphs in the code
@@ -142,11 +141,15 @@ TEST_F(WaylandProgramTest, FullScreenOnEveryOutputUntilAKeyOrARealMovement) {
         ASSERT_TRUE(Run(program, {"--seed", "5"}));
         for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
             Screenshot shot;
-            EXPECT_TRUE(Shows(output, [](const Screenshot& s) {
-                const Colours c = Count(s);
-                return c.code > 500 && c.head > 20;
-            }, &shot)) << output << ": " << Count(shot).code << " code and " << Count(shot).head
-                       << " head pixels; " << program.errorOutput();
+            EXPECT_TRUE(Shows(
+                output,
+                [](const Screenshot& s) {
+                    const Colours c = Count(s);
+                    return c.code > 500 && c.head > 20;
+                },
+                &shot))
+                << output << ": " << Count(shot).code << " code and " << Count(shot).head << " head pixels; "
+                << program.errorOutput();
             EXPECT_EQ(shot.width, 640);
         }
         EXPECT_EQ(ViewsInTree(), 2u);
@@ -175,17 +178,22 @@ TEST_F(WaylandProgramTest, BackgroundDrawsUnderWindowsOnEveryOutputIgnoresInputA
     ASSERT_TRUE(Run(wallpaper, {"--background", "--seed", "5", "--code-colour", "#FF0000", "--highlight-colour",
                                 "#FF0000", "--lines", "1000"}));
     Screenshot shot;
-    ASSERT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) { return Count(s).red > 500; }, &shot))
+    ASSERT_TRUE(Shows(
+        "HEADLESS-1", [](const Screenshot& s) { return Count(s).red > 500; }, &shot))
         << wallpaper.errorOutput();
     ASSERT_TRUE(Run(window, {"--window", "300x200"}));
     // sway centres the floating window on the first output: 170..470 x 80..280, a title above.
-    EXPECT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) {
-        const Colours inside = Count(s, 180, 90, 460, 270);
-        return inside.code > 100 && inside.red == 0 && Count(s, 0, 0, 160, 360).red > 100;
-    }, &shot)) << "window: " << Count(shot, 180, 90, 460, 270).code << " green and "
-               << Count(shot, 180, 90, 460, 270).red << " red; left of it " << Count(shot, 0, 0, 160, 360).red
-               << " red; " << window.errorOutput();
-    EXPECT_TRUE(Shows("HEADLESS-2", [](const Screenshot& s) { return Count(s).red > 500 && Count(s).code == 0; }, &shot))
+    EXPECT_TRUE(Shows(
+        "HEADLESS-1",
+        [](const Screenshot& s) {
+            const Colours inside = Count(s, 180, 90, 460, 270);
+            return inside.code > 100 && inside.red == 0 && Count(s, 0, 0, 160, 360).red > 100;
+        },
+        &shot))
+        << "window: " << Count(shot, 180, 90, 460, 270).code << " green and " << Count(shot, 180, 90, 460, 270).red
+        << " red; left of it " << Count(shot, 0, 0, 160, 360).red << " red; " << window.errorOutput();
+    EXPECT_TRUE(Shows(
+        "HEADLESS-2", [](const Screenshot& s) { return Count(s).red > 500 && Count(s).code == 0; }, &shot))
         << Count(shot).red << " red";
     // The one view in the tree is the window: the wallpaper is no window.
     EXPECT_EQ(ViewsInTree(), 1u);
@@ -224,7 +232,8 @@ TEST_F(WaylandProgramTest, AnOutputScaleOfTwoDrawsGlyphEdgesTwiceAsFine) {
     Screenshot shots[2];
     const char* outputs[2] = {"HEADLESS-1", "HEADLESS-2"};
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(Shows(outputs[i], [](const Screenshot& s) { return Count(s).code > 2000; }, &shots[i]))
+        ASSERT_TRUE(Shows(
+            outputs[i], [](const Screenshot& s) { return Count(s).code > 2000; }, &shots[i]))
             << outputs[i] << " " << Count(shots[i]).code << "; " << program.errorOutput();
     // Measured once the columns reach down the whole output.
     Pause(3000);
@@ -232,8 +241,9 @@ TEST_F(WaylandProgramTest, AnOutputScaleOfTwoDrawsGlyphEdgesTwiceAsFine) {
     EXPECT_EQ(shots[1].width, 1280);
     EXPECT_EQ(shots[1].height, 720);
     const Detail one = MeasureDetail(shots[0]), two = MeasureDetail(shots[1]);
-    SCOPED_TRACE("rises " + std::to_string(one.rise) + " and " + std::to_string(two.rise) + " pixels, steps inside pairs " +
-                 std::to_string(one.stepsInsidePairs) + " and " + std::to_string(two.stepsInsidePairs));
+    SCOPED_TRACE("rises " + std::to_string(one.rise) + " and " + std::to_string(two.rise) +
+                 " pixels, steps inside pairs " + std::to_string(one.stepsInsidePairs) + " and " +
+                 std::to_string(two.stepsInsidePairs));
     EXPECT_LT(two.rise, 1.5 * one.rise);
     // About half, as at scale 1: edges fall between any two panel pixels.
     EXPECT_GT(two.stepsInsidePairs, 0.35);
@@ -252,7 +262,8 @@ TEST_F(WaylandProgramTest, PreviewIsASmallWindow) {
     ASSERT_TRUE(Run(program, {"--preview", "--lines", "1000"}));
     // 400 x 300, centred on the 640 x 360 output: 120..520 x 30..330, its title above.
     Screenshot shot;
-    EXPECT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) { return Count(s, 130, 40, 510, 320).code > 300; }, &shot))
+    EXPECT_TRUE(Shows(
+        "HEADLESS-1", [](const Screenshot& s) { return Count(s, 130, 40, 510, 320).code > 300; }, &shot))
         << program.errorOutput();
     const Colours left = Count(shot, 0, 0, 110, 360), right = Count(shot, 530, 0, 640, 360);
     EXPECT_EQ(left.code + right.code, 0);
@@ -273,7 +284,8 @@ TEST_F(WaylandProgramTest, MainMonitorOnlyAnimatesTheFirstOutputAlone) {
     ChildProcess program;
     ASSERT_TRUE(Run(program, {}));
     Screenshot first, later;
-    ASSERT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) { return Count(s).code > 500; }, &first))
+    ASSERT_TRUE(Shows(
+        "HEADLESS-1", [](const Screenshot& s) { return Count(s).code > 500; }, &first))
         << program.errorOutput();
     Pause(500);
     ASSERT_TRUE(sway.screenshot("HEADLESS-1", &later));
@@ -310,13 +322,15 @@ TEST(WaylandWithoutLayerShellTest, BackgroundSaysSoOnceAndExitsOne) {
     REQUIRE_ENVIRONMENT(installed, "weston is not installed (make test installs it)");
     TempFolder runtime;
     chmod(runtime.path().c_str(), 0700);
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"XDG_RUNTIME_DIR", runtime.path()}, {"WAYLAND_DISPLAY", "wayland-weston"}, {"DISPLAY", "-"},
-        {"WAYLAND_SOCKET", "-"}, {"XSCREENSAVER_WINDOW", "-"}};
+    const std::vector<std::pair<std::string, std::string>> environment = {{"XDG_RUNTIME_DIR", runtime.path()},
+                                                                          {"WAYLAND_DISPLAY", "wayland-weston"},
+                                                                          {"DISPLAY", "-"},
+                                                                          {"WAYLAND_SOCKET", "-"},
+                                                                          {"XSCREENSAVER_WINDOW", "-"}};
     ChildProcess weston;
-    ASSERT_TRUE(weston.start("/usr/bin/weston", {"--backend=headless-backend.so", "--socket=wayland-weston",
-                                                 "--idle-time=0", "--no-config"},
-                             environment));
+    ASSERT_TRUE(weston.start(
+        "/usr/bin/weston", {"--backend=headless-backend.so", "--socket=wayland-weston", "--idle-time=0", "--no-config"},
+        environment));
     const bool up = WaitUntil(10, [&] { return access((runtime / "wayland-weston").c_str(), F_OK) == 0; });
     REQUIRE_ENVIRONMENT(up, "weston cannot run here: " + weston.errorOutput());
     TempFolder config;

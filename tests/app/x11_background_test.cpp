@@ -26,7 +26,6 @@ namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
 
-
 // The names of an atom-list property of the window.
 std::vector<std::string> AtomNames(Display* dpy, Window window, const char* property) {
     Atom type = 0;
@@ -58,7 +57,8 @@ long Cardinal(Display* dpy, Window window, const char* property) {
     if (XGetWindowProperty(dpy, window, XInternAtom(dpy, property, False), 0, 1, False, XA_CARDINAL, &type, &format,
                            &count, &after, &data) == Success &&
         data && count == 1)
-        value = static_cast<long>(*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFUL);  // Xlib widens to long with the sign
+        value = static_cast<long>(*reinterpret_cast<unsigned long*>(data) &
+                                  0xFFFFFFFFUL);  // Xlib widens to long with the sign
     if (data) XFree(data);
     return value;
 }
@@ -79,8 +79,10 @@ TEST(X11BackgroundTest, ADesktopWindowOnEachMonitorUnderTheOthersThatTakesNoInpu
     TempFolder config;
     ChildProcess program;
     ASSERT_TRUE(program.start(kProgram, {"--background"},
-                              {{"DISPLAY", server.name()}, {"WAYLAND_DISPLAY", "-"},
-                               {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}}));
+                              {{"DISPLAY", server.name()},
+                               {"WAYLAND_DISPLAY", "-"},
+                               {"KORVEL3D_CONFIG_DIR", config.path()},
+                               {"XSCREENSAVER_WINDOW", "-"}}));
     std::vector<unsigned long> windows;
     ASSERT_TRUE(WaitUntil(10, [&] { return (windows = WindowsNamed(dpy, "Korvel 3D")).size() == 2; }))
         << program.errorOutput();
@@ -97,7 +99,8 @@ TEST(X11BackgroundTest, ADesktopWindowOnEachMonitorUnderTheOthersThatTakesNoInpu
     for (unsigned long window : windows) {
         SCOPED_TRACE("window " + std::to_string(window));
         EXPECT_LT(place(window), place(other)) << "a wallpaper above another window";
-        EXPECT_EQ(AtomNames(dpy, window, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DESKTOP"});
+        EXPECT_EQ(AtomNames(dpy, window, "_NET_WM_WINDOW_TYPE"),
+                  std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DESKTOP"});
         EXPECT_EQ(AtomNames(dpy, window, "_NET_WM_STATE"),
                   (std::vector<std::string>{"_NET_WM_STATE_BELOW", "_NET_WM_STATE_SKIP_PAGER",
                                             "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_STICKY"}));
@@ -110,8 +113,8 @@ TEST(X11BackgroundTest, ADesktopWindowOnEachMonitorUnderTheOthersThatTakesNoInpu
         // No client of the window listens for keys, buttons or motion.
         XWindowAttributes attributes{};
         ASSERT_TRUE(XGetWindowAttributes(dpy, window, &attributes));
-        EXPECT_EQ(attributes.all_event_masks & (KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                                                PointerMotionMask),
+        EXPECT_EQ(attributes.all_event_masks &
+                      (KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask),
                   0);
         EXPECT_FALSE(attributes.override_redirect) << "a wallpaper is the window manager's to place";
         int x = 0, y = 0;

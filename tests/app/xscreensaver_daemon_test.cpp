@@ -30,7 +30,6 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
-
 // The README's programs line for XScreenSaver, as a user copies it.
 std::string ReadmeProgramsLine() {
     const std::string readme = ReadWholeFile(std::string(KORVEL_SOURCE_DIR) + "/README.md");
@@ -52,7 +51,8 @@ TEST(XScreenSaverDaemonTest, PicksKorvel3DByNameDrawsAndEndsOnDeactivate) {
     REQUIRE_ENVIRONMENT(!daemon.empty() && RunCommand("command -v xscreensaver-command").status == 0,
                         "XScreenSaver (package xscreensaver) is not installed");
     const bool root = geteuid() == 0;
-    REQUIRE_ENVIRONMENT(!root || access("/usr/bin/setpriv", X_OK) == 0, "setpriv is needed to run the daemon as nobody");
+    REQUIRE_ENVIRONMENT(!root || access("/usr/bin/setpriv", X_OK) == 0,
+                        "setpriv is needed to run the daemon as nobody");
     const std::string line = ReadmeProgramsLine();
     ASSERT_FALSE(line.empty()) << "README.md gives no programs line for \"Korvel 3D\"";
 
@@ -63,7 +63,8 @@ TEST(XScreenSaverDaemonTest, PicksKorvel3DByNameDrawsAndEndsOnDeactivate) {
     ASSERT_EQ(install.status, 0) << install.output;
     WriteWholeFile(home / ".xscreensaver",
                    "mode:\tone\nselected:\t0\ntimeout:\t0:30:00\nlock:\tFalse\nfade:\tFalse\nunfade:\tFalse\n"
-                   "splash:\tFalse\ndpmsEnabled:\tFalse\nprograms:\t\\\n  " + line + "\n\n");
+                   "splash:\tFalse\ndpmsEnabled:\tFalse\nprograms:\t\\\n  " +
+                       line + "\n\n");
     if (root) {
         // The daemon's user must reach the staged program and own its home.
         for (const std::string& folder : {stage.path(), home.path()}) ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
@@ -77,8 +78,8 @@ TEST(XScreenSaverDaemonTest, PicksKorvel3DByNameDrawsAndEndsOnDeactivate) {
     // As a packaged install: the program on the PATH, its link in XScreenSaver's folder of hacks.
     const std::string path = install.root + "/bin:" + install.root + "/libexec/xscreensaver:/usr/bin:/bin";
     const std::vector<std::pair<std::string, std::string>> env = {
-        {"DISPLAY", xvfb.name()}, {"HOME", home.path()}, {"PATH", path}, {"XSCREENSAVER_WINDOW", "-"},
-        {"XDG_CONFIG_HOME", "-"}, {"KORVEL3D_CONFIG_DIR", "-"}};
+        {"DISPLAY", xvfb.name()},     {"HOME", home.path()},    {"PATH", path},
+        {"XSCREENSAVER_WINDOW", "-"}, {"XDG_CONFIG_HOME", "-"}, {"KORVEL3D_CONFIG_DIR", "-"}};
     std::vector<std::string> arguments = {"-no-splash", "-verbose"};
     std::string program = daemon.substr(0, daemon.find('\n'));
     if (root) {
@@ -88,7 +89,8 @@ TEST(XScreenSaverDaemonTest, PicksKorvel3DByNameDrawsAndEndsOnDeactivate) {
     ChildProcess xscreensaver;
     ASSERT_TRUE(xscreensaver.start(program, arguments, env));
     const std::string command = "DISPLAY=" + xvfb.name() + " xscreensaver-command ";
-    ASSERT_TRUE(WaitUntil(15, [&] { return RunCommand(command + "-version").status == 0; })) << xscreensaver.errorOutput();
+    ASSERT_TRUE(WaitUntil(15, [&] { return RunCommand(command + "-version").status == 0; }))
+        << xscreensaver.errorOutput();
 
     // The daemon blanks and runs the entry named "Korvel 3D": its log names the command and pid.
     const CommandOutput activate = RunCommand(command + "-activate");
@@ -107,9 +109,8 @@ TEST(XScreenSaverDaemonTest, PicksKorvel3DByNameDrawsAndEndsOnDeactivate) {
     Display* display = XOpenDisplay(xvfb.name().c_str());
     ASSERT_NE(display, nullptr);
     WindowColours colours;
-    const bool draws = WaitUntil(20, [&] {
-        return CountWindowColours(display, DefaultRootWindow(display), &colours) && colours.code > 200;
-    });
+    const bool draws = WaitUntil(
+        20, [&] { return CountWindowColours(display, DefaultRootWindow(display), &colours) && colours.code > 200; });
     XCloseDisplay(display);
     EXPECT_TRUE(draws) << colours.code << " code pixels\n" << xscreensaver.errorOutput();
 

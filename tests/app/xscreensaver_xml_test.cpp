@@ -35,8 +35,8 @@ struct Document {
     std::string description;
 };
 
-void StartElement(GMarkupParseContext*, const gchar* name, const gchar** names, const gchar** values,
-                  gpointer data, GError**) {
+void StartElement(GMarkupParseContext*, const gchar* name, const gchar** names, const gchar** values, gpointer data,
+                  GError**) {
     auto* document = static_cast<Document*>(data);
     Element element{name, {}, document->open.empty() ? "" : document->open.back()};
     for (int i = 0; names[i]; ++i) element.attributes[names[i]] = values[i];
@@ -50,14 +50,14 @@ void EndElement(GMarkupParseContext*, const gchar*, gpointer data, GError**) {
 
 void Text(GMarkupParseContext*, const gchar* text, gsize length, gpointer data, GError**) {
     auto* document = static_cast<Document*>(data);
-    if (!document->open.empty() && document->open.back() == "_description")
-        document->description.append(text, length);
+    if (!document->open.empty() && document->open.back() == "_description") document->description.append(text, length);
 }
 
 // Parses with GLib's markup parser; false with the parser's message on malformed text.
 bool ParseXml(const std::string& text, Document* document, std::string* error) {
     GMarkupParser parser{StartElement, EndElement, Text, nullptr, nullptr};
-    GMarkupParseContext* context = g_markup_parse_context_new(&parser, G_MARKUP_PREFIX_ERROR_POSITION, document, nullptr);
+    GMarkupParseContext* context =
+        g_markup_parse_context_new(&parser, G_MARKUP_PREFIX_ERROR_POSITION, document, nullptr);
     GError* failure = nullptr;
     const bool ok = g_markup_parse_context_parse(context, text.data(), static_cast<gssize>(text.size()), &failure) &&
                     g_markup_parse_context_end_parse(context, &failure);
@@ -145,12 +145,14 @@ TEST_F(SettingsFileTest, NumbersTakeExactlyTheirRange) {
         const int low = std::stoi(number->attributes.at("low"));
         const int high = std::stoi(number->attributes.at("high"));
         const int initial = std::stoi(number->attributes.at("default"));
-        for (int value : {low, high, initial}) EXPECT_TRUE(Apply(Words(arg, std::to_string(value))).accepted) << arg << value;
+        for (int value : {low, high, initial})
+            EXPECT_TRUE(Apply(Words(arg, std::to_string(value))).accepted) << arg << value;
         for (int value : {low - 1, high + 1}) {
             const Result refused = Apply(Words(arg, std::to_string(value)));
             EXPECT_FALSE(refused.accepted) << arg << " " << value;
             EXPECT_NE(refused.error.find("from " + std::to_string(low) + " to " + std::to_string(high)),
-                      std::string::npos) << refused.error;
+                      std::string::npos)
+                << refused.error;
         }
         EXPECT_EQ(Apply(Words(arg, std::to_string(initial))).record.settings, Defaults().settings) << arg;
     }
@@ -168,7 +170,8 @@ TEST_F(SettingsFileTest, SwitchesAndModesChangeWhatTheySay) {
         const Result result = Apply(Words(arg));
         ASSERT_TRUE(result.accepted) << arg << ": " << result.error;
         EXPECT_FALSE(result.record.settings == Defaults().settings &&
-                     result.record.MainMonitorOnly == Defaults().MainMonitorOnly) << arg;
+                     result.record.MainMonitorOnly == Defaults().MainMonitorOnly)
+            << arg;
     }
     const auto options = all("option");
     ASSERT_EQ(options.size(), std::size(kModeNames));
@@ -235,8 +238,9 @@ TEST_F(SettingsFileTest, LaidOutAsTheShippedHacksDialogs) {
     for (const Element* boolean : all("boolean")) switchesInRows += boolean->parent == "hgroup";
     EXPECT_EQ(switchesInRows, all("boolean").size());
 
-    const auto showfps = std::find_if(document_.elements.begin(), document_.elements.end(),
-                                      [](const Element& e) { return e.attributes.count("id") && e.attributes.at("id") == "showfps"; });
+    const auto showfps = std::find_if(document_.elements.begin(), document_.elements.end(), [](const Element& e) {
+        return e.attributes.count("id") && e.attributes.at("id") == "showfps";
+    });
     ASSERT_NE(showfps, document_.elements.end());
     EXPECT_EQ(showfps->name, "boolean");
     const Result fps = Apply(Words(showfps->attributes.at("arg-set")));
@@ -285,8 +289,9 @@ TEST_F(SettingsFileTest, ColourFieldsShowTheirDefault) {
 // The frame-rate slider is XScreenSaver's -delay in microseconds, inverted so that "High" is
 // fast; its default passes no option (the display's rate) and every other value is a cap.
 TEST_F(SettingsFileTest, FrameRateSliderIsXScreenSaversDelay) {
-    const auto delay = std::find_if(document_.elements.begin(), document_.elements.end(),
-                                    [](const Element& e) { return e.attributes.count("id") && e.attributes.at("id") == "delay"; });
+    const auto delay = std::find_if(document_.elements.begin(), document_.elements.end(), [](const Element& e) {
+        return e.attributes.count("id") && e.attributes.at("id") == "delay";
+    });
     ASSERT_NE(delay, document_.elements.end());
     EXPECT_EQ(delay->attributes.at("convert"), "invert");
     EXPECT_EQ(delay->attributes.at("default"), "0");
@@ -297,8 +302,11 @@ TEST_F(SettingsFileTest, FrameRateSliderIsXScreenSaversDelay) {
         bool accepted;
         double interval;
     };
-    for (const Case& c : std::vector<Case>{{"0", true, 0}, {delay->attributes.at("high"), true, 0.1}, {"33333", true, 0.033333},
-                                           {"-1", false, 0}, {"fast", false, 0}}) {
+    for (const Case& c : std::vector<Case>{{"0", true, 0},
+                                           {delay->attributes.at("high"), true, 0.1},
+                                           {"33333", true, 0.033333},
+                                           {"-1", false, 0},
+                                           {"fast", false, 0}}) {
         std::vector<std::string> args = Words(arg, c.value);
         args.insert(args.begin(), "korvel3d");
         std::vector<char*> argv;

@@ -50,8 +50,7 @@ TEST(GLVersionNumberTest, ReadsTheFirstThreeDigits) {
 
 const std::set<int> kVersion12Flags = {3, 35, 37, 44, 63, 65};
 const std::set<int> kVersion13Flags = Union(kVersion12Flags, Union(Range(16, 20), Range(22, 25)));
-const std::set<int> kVersion14Flags =
-    Union(kVersion13Flags, {21, 26, 29, 30, 31, 34, 42, 48, 53, 54, 55, 57, 79});
+const std::set<int> kVersion14Flags = Union(kVersion13Flags, {21, 26, 29, 30, 31, 34, 42, 48, 53, 54, 55, 57, 79});
 
 TEST(GLExtensionFlagsTest, VersionRulesSetExactlyTheirFlagsWithoutExtensions) {
     const struct {
@@ -100,8 +99,8 @@ TEST(GLExtensionFlagsTest, EachFlagFieldAnswersToItsOwnExtensionString) {
     for (int n = 1; n <= kNumGLExtensionFlags; ++n) {
         GLCaps caps{};
         SetGLExtensionFlags(&caps, GLCapsFlagExtension(n));
-        const std::set<int> expected = n == 15 ? std::set<int>{15, 38, 39, 40, 58, 59, 60, 61, 62, 88}
-                                               : std::set<int>{n};
+        const std::set<int> expected =
+            n == 15 ? std::set<int>{15, 38, 39, 40, 58, 59, 60, 61, 62, 88} : std::set<int>{n};
         EXPECT_EQ(FlagsSet(caps), expected) << GLCapsFlagExtension(n);
     }
     GLCaps caps{};
@@ -130,10 +129,9 @@ TEST(RoundedRefreshRateTest, HalfUpThenSixteenBits) {
         double hertz;
         int16_t rate;
     } cases[] = {
-        {59.94, 60}, {75.4, 75}, {74.5, 75},
-        {0, 0},      // a mode without timings
-        {1e12, -1},  // saturates at 32 bits, then narrows to 16
-        {-1e12, 0},  // INT32_MIN's low 16 bits
+        {59.94, 60}, {75.4, 75}, {74.5, 75}, {0, 0},  // a mode without timings
+        {1e12, -1},                                   // saturates at 32 bits, then narrows to 16
+        {-1e12, 0},                                   // INT32_MIN's low 16 bits
     };
     for (const auto& c : cases) EXPECT_EQ(RoundedRefreshRate(c.hertz), c.rate) << c.hertz;
 }

@@ -177,13 +177,22 @@ TEST_F(SurveyTest, MonitorChangesMakeTheNextCallRebuild) {
         int x, y, width, height, refreshRate;  // a record the new table must hold
     };
     const Step steps[] = {
-        {"LEFT resized", [](XvfbServer& s) { return s.setMonitor({"LEFT", 0, 0, 1280, 1024, false, true}); }, 2,
-         0, 0, 1280, 1024, 0},
-        {"RIGHT moved", [](XvfbServer& s) { return s.setMonitor({"RIGHT", 2000, 50, 1920, 1080, true, false}); },
+        {"LEFT resized",
+         [](XvfbServer& s) {
+             return s.setMonitor({"LEFT", 0, 0, 1280, 1024, false, true});
+         },
+         2, 0, 0, 1280, 1024, 0},
+        {"RIGHT moved",
+         [](XvfbServer& s) {
+             return s.setMonitor({"RIGHT", 2000, 50, 1920, 1080, true, false});
+         },
          2, 2000, 50, 1920, 1080, 0},
         {"LEFT's output driven at 60 Hz", DriveOutputAt60Hz, 2, 0, 0, 1280, 1024, 60},
-        {"THIRD added", [](XvfbServer& s) { return s.setMonitor({"THIRD", 0, 1024, 640, 56, false, false}); }, 3,
-         0, 1024, 640, 56, 0},
+        {"THIRD added",
+         [](XvfbServer& s) {
+             return s.setMonitor({"THIRD", 0, 1024, 640, 56, false, false});
+         },
+         3, 0, 1024, 640, 56, 0},
         {"RIGHT removed", [](XvfbServer& s) { return s.deleteMonitor("RIGHT"); }, 2, 0, 0, 1280, 1024, 60},
     };
     Survey();

@@ -25,8 +25,10 @@ protected:
     std::string Report(const std::string& display, int* status) {
         ChildProcess program;
         if (!program.start(kProgram, {"--gl-info"},
-                           {{"DISPLAY", display}, {"KORVEL3D_CONFIG_DIR", config.path()},
-                            {"XDG_SESSION_TYPE", "x11"}, {"WAYLAND_DISPLAY", "-"}})) {
+                           {{"DISPLAY", display},
+                            {"KORVEL3D_CONFIG_DIR", config.path()},
+                            {"XDG_SESSION_TYPE", "x11"},
+                            {"WAYLAND_DISPLAY", "-"}})) {
             *status = -3;
             return "";
         }

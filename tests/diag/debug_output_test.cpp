@@ -24,8 +24,10 @@ protected:
         setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
     }
     void TearDown() override {
-        if (hadOld) setenv("XDG_CACHE_HOME", oldValue.c_str(), 1);
-        else unsetenv("XDG_CACHE_HOME");
+        if (hadOld)
+            setenv("XDG_CACHE_HOME", oldValue.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
         std::system(("rm -rf '" + root + "'").c_str());
     }
     std::string DebugFile() const { return root + "/cache/korvel3d/debug.txt"; }
@@ -62,7 +64,8 @@ TEST_F(DebugOutputTest, EachWriterAppendsOneLineInCallOrder) {
 }
 
 TEST_F(DebugOutputTest, AppendsToWhatEarlierRunsWrote) {
-    ASSERT_EQ(system(("mkdir -p '" + root + "/cache/korvel3d' && printf 'earlier\\n' > '" + DebugFile() + "'").c_str()), 0);
+    ASSERT_EQ(system(("mkdir -p '" + root + "/cache/korvel3d' && printf 'earlier\\n' > '" + DebugFile() + "'").c_str()),
+              0);
     DEBUG(2);
     EXPECT_EQ(Read(DebugFile()), "earlier\n2.000000\n");
 }

@@ -67,7 +67,8 @@ class ConfigureSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("KORVEL3D_CONFIG_DIR", ConfigFolder().path().c_str(), 1);
-        REQUIRE_ENVIRONMENT(gtk_init_check(nullptr, nullptr), "no X display (run under xvfb-run): the sheet is a GTK window");
+        REQUIRE_ENVIRONMENT(gtk_init_check(nullptr, nullptr),
+                            "no X display (run under xvfb-run): the sheet is a GTK window");
         // The interface file and the archive beside the built program.
         SetDataSearchFolder(KORVEL_BUILD_DIR "/app");
         window = std::make_unique<OffscreenSurface>(320, 200);
@@ -148,11 +149,11 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
     EXPECT_EQ(view->oClockSize->value(), 150);
     EXPECT_EQ(view->o2DMode->selectedIndex(), 2);
     const std::pair<CheckBox*, bool> boxes[] = {
-        {view->oShowClock, true},  {view->o12HrClock, true},     {view->oForwardMove, false},
-        {view->oSideMove, true},   {view->oRandomMove, false},   {view->oCodeRotation, false},
-        {view->oShadedLines, false}};
+        {view->oShowClock, true},   {view->o12HrClock, true},     {view->oForwardMove, false}, {view->oSideMove, true},
+        {view->oRandomMove, false}, {view->oCodeRotation, false}, {view->oShadedLines, false}};
     for (const auto& [box, on] : boxes) EXPECT_EQ(box->state(), on ? 1 : 0);
-    const SheetColour code = view->oCodeColour->color(), head = view->oHighlightColour->color(), bg = view->oBGColour->color();
+    const SheetColour code = view->oCodeColour->color(), head = view->oHighlightColour->color(),
+                      bg = view->oBGColour->color();
     EXPECT_FLOAT_EQ(code.blue, 0.75f);
     EXPECT_FLOAT_EQ(head.red, 1.0f);
     EXPECT_FLOAT_EQ(bg.blue, 0.25f);
@@ -197,8 +198,8 @@ TEST_F(ConfigureSheetTest, EnableRulesFollowTheControlsNotTheRecord) {
         Toggle(view->oShowClock, c.clock);
         Toggle(view->oForwardMove, c.forward);
         Toggle(view->oRandomMove, c.random);
-        const std::string what = "mode " + std::to_string(c.mode) + " clock " + std::to_string(c.clock) +
-                                 " forward " + std::to_string(c.forward) + " random " + std::to_string(c.random);
+        const std::string what = "mode " + std::to_string(c.mode) + " clock " + std::to_string(c.clock) + " forward " +
+                                 std::to_string(c.forward) + " random " + std::to_string(c.random);
         EXPECT_EQ(view->oClockSize->isEnabled(), c.clockSize) << what;
         EXPECT_EQ(view->o12HrClock->isEnabled(), c.twelveHour) << what;
         EXPECT_EQ(view->oShadedLines->isEnabled(), c.shaded) << what;
@@ -302,16 +303,16 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
 
     PreferenceStore onDisk(Store().path());
     EXPECT_FALSE(onDisk.getString("version").has_value());
-    const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 40}, {"LineDensity", 1200}, {"FallSpeed", 150},
-                                                        {"ForwardSpeed", 60}, {"ClockSize", 200}, {"3DMode", 1}};
+    const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 40},    {"LineDensity", 1200}, {"FallSpeed", 150},
+                                                        {"ForwardSpeed", 60}, {"ClockSize", 200},    {"3DMode", 1}};
     for (const auto& [key, value] : integers) EXPECT_EQ(onDisk.getInteger(key), value) << key;
     const std::pair<const char*, bool> booleans[] = {
         {"MainMonitorOnly", false}, {"MoveForward", false}, {"MoveSideways", true}, {"RandomForward", false},
         {"ShowClock", true},        {"Clock12Hr", true},    {"CamRotation", false}, {"Shaded2D", false}};
     for (const auto& [key, value] : booleans) EXPECT_EQ(onDisk.getBool(key), value) << key;
-    const std::pair<const char*, float> floats[] = {{"Col1R", 0.5f},   {"Col1G", 0.25f},  {"Col1B", 0.125f},
-                                                    {"Col2R", 1.0f},   {"Col2G", 0.5f},   {"Col2B", 0.0f},
-                                                    {"BGColR", 0.25f}, {"BGColG", 0.0f},  {"BGColB", 0.5f}};
+    const std::pair<const char*, float> floats[] = {{"Col1R", 0.5f},   {"Col1G", 0.25f}, {"Col1B", 0.125f},
+                                                    {"Col2R", 1.0f},   {"Col2G", 0.5f},  {"Col2B", 0.0f},
+                                                    {"BGColR", 0.25f}, {"BGColG", 0.0f}, {"BGColB", 0.5f}};
     for (const auto& [key, value] : floats) EXPECT_FLOAT_EQ(onDisk.getFloat(key), value) << key;
 
     // A new field from the saved settings; the driver's time carries on.

@@ -44,16 +44,15 @@ void ExpectFileHoldsDefaults(const std::string& file) {
     EXPECT_TRUE(written("MainMonitorOnly"));
     EXPECT_EQ(store.getString("version"), "1.0");
     EXPECT_FALSE(store.getBool("MainMonitorOnly"));
-    const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 15},   {"LineDensity", 600}, {"FallSpeed", 80},
-                                                        {"ForwardSpeed", 20}, {"ClockSize", 90},   {"3DMode", 0}};
+    const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 15},    {"LineDensity", 600}, {"FallSpeed", 80},
+                                                        {"ForwardSpeed", 20}, {"ClockSize", 90},    {"3DMode", 0}};
     for (const auto& [key, value] : integers) EXPECT_TRUE(written(key) && store.getInteger(key) == value) << key;
-    const std::pair<const char*, bool> booleans[] = {{"MoveForward", true}, {"MoveSideways", false},
-                                                     {"RandomForward", true}, {"ShowClock", false},
-                                                     {"Clock12Hr", false}, {"CamRotation", true},
-                                                     {"Shaded2D", true}};
+    const std::pair<const char*, bool> booleans[] = {
+        {"MoveForward", true}, {"MoveSideways", false}, {"RandomForward", true}, {"ShowClock", false},
+        {"Clock12Hr", false},  {"CamRotation", true},   {"Shaded2D", true}};
     for (const auto& [key, value] : booleans) EXPECT_TRUE(written(key) && store.getBool(key) == value) << key;
-    const std::pair<const char*, float> floats[] = {{"Col1R", 0.0f}, {"Col1G", 0.7f}, {"Col1B", 0.0f},
-                                                    {"Col2R", 0.4f}, {"Col2G", 1.0f}, {"Col2B", 0.8f},
+    const std::pair<const char*, float> floats[] = {{"Col1R", 0.0f},  {"Col1G", 0.7f},  {"Col1B", 0.0f},
+                                                    {"Col2R", 0.4f},  {"Col2G", 1.0f},  {"Col2B", 0.8f},
                                                     {"BGColR", 0.0f}, {"BGColG", 0.0f}, {"BGColB", 0.0f}};
     for (const auto& [key, value] : floats) EXPECT_TRUE(written(key) && store.getFloat(key) == value) << key;
 }
@@ -281,7 +280,9 @@ TEST_F(PreferencesTest, ASaveNeverTouchesTheMark) {
 }
 
 TEST_F(PreferencesTest, ACorruptFileIsKeptAsideAndTheDefaultsWritten) {
-    const std::string garbage = "\x7f" "ELF garbage\nno groups here\n";
+    const std::string garbage =
+        "\x7f"
+        "ELF garbage\nno groups here\n";
     WriteWholeFile(path, garbage);
     testing::internal::CaptureStderr();
     PreferenceStore store(path);

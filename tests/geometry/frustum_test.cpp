@@ -71,8 +71,7 @@ TEST_F(FrustumTest, PointAtEdgeSolvesAlongTheAxisThePlaneFaces) {
     EXPECT_TRUE(CompareVectors(right, {1, 2, 4}));
     VECTOR3D near = PointAtEdgeOfFrustum(5, {0.3f, 2, 4});
     EXPECT_TRUE(CompareVectors(near, {0.3f, 2, -1}));
-    for (int bad : {6, -1, 1000})
-        EXPECT_TRUE(CompareVectors(PointAtEdgeOfFrustum(bad, {1, 2, 3}), {0, 0, 0})) << bad;
+    for (int bad : {6, -1, 1000}) EXPECT_TRUE(CompareVectors(PointAtEdgeOfFrustum(bad, {1, 2, 3}), {0, 0, 0})) << bad;
 }
 
 TEST_F(FrustumTest, TopEdgeOfThe3DRestView) {

@@ -188,11 +188,12 @@ TEST_F(SaveMatrixTest, AppendsABlankLineAndOneColumnPerLine) {
     MATRIX m;
     m.SetTranslation({1.5f, -2, 12345.125f});
     SaveMatrix(m);
-    EXPECT_EQ(Read("test.txt"), identity + "\n"
-                                           "1.00000 0.00000 0.00000 0.00000 \n"
-                                           "0.00000 1.00000 0.00000 0.00000 \n"
-                                           "0.00000 0.00000 1.00000 0.00000 \n"
-                                           "1.50000 -2.00000 12345.12500 1.00000 \n");
+    EXPECT_EQ(Read("test.txt"), identity +
+                                    "\n"
+                                    "1.00000 0.00000 0.00000 0.00000 \n"
+                                    "0.00000 1.00000 0.00000 0.00000 \n"
+                                    "0.00000 0.00000 1.00000 0.00000 \n"
+                                    "1.50000 -2.00000 12345.12500 1.00000 \n");
 }
 
 TEST_F(SaveMatrixTest, WritesNothingWhenTheFileCannotBeOpened) {

@@ -156,7 +156,8 @@ TEST(Directions, MatrixAngleBetweenVectorsIsARightHandedFrameFacingFromBToA) {
     const double expectedUp[16] = {0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(up.m[i], expectedUp[i], 1e-7) << i;
 
-    const VECTOR3D pairs[][2] = {{{0, 5, 0}, {0, 0, 0}}, {{0, -3, 0}, {0, 0, 0}}, {{1, 2, 3}, {-4, 0, 1}}, {{0, 0, -1}, {0, 0, 0}}};
+    const VECTOR3D pairs[][2] = {
+        {{0, 5, 0}, {0, 0, 0}}, {{0, -3, 0}, {0, 0, 0}}, {{1, 2, 3}, {-4, 0, 1}}, {{0, 0, -1}, {0, 0, 0}}};
     for (const auto& pair : pairs) {
         const MATRIX m = MatrixAngleBetweenVectors(pair[0], pair[1]);
         const VECTOR3D s{float(m.m[0]), float(m.m[1]), float(m.m[2])};

@@ -99,8 +99,8 @@ TEST(Clamp, WrapsByWholeStepsOfHigh) {
     const struct {
         double value, low, high, expected;
     } cases[] = {
-        {-30, 0, 360, 330}, {720, 0, 360, 0}, {360, 0, 360, 0}, {359.5, 0, 360, 359.5},
-        {5, 10, 20, 5},  // the step is high, not high - low
+        {-30, 0, 360, 330},     {720, 0, 360, 0}, {360, 0, 360, 0},
+        {359.5, 0, 360, 359.5}, {5, 10, 20, 5},  // the step is high, not high - low
     };
     for (const auto& c : cases) EXPECT_EQ(clamp(c.value, c.low, c.high), c.expected) << c.value;
     EXPECT_TRUE(std::isnan(clamp(std::nan(""), 0, 360)));

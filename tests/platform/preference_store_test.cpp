@@ -190,7 +190,9 @@ TEST_F(StoreTest, ProcessesSavingAtOnceLoseNoKeys) {
 }
 
 // A generation's value for every key: large, so that a save takes long enough to be cut short.
-std::string Generation(int generation) { return std::string(2000, char('a' + generation % 26)) + std::to_string(generation); }
+std::string Generation(int generation) {
+    return std::string(2000, char('a' + generation % 26)) + std::to_string(generation);
+}
 
 TEST_F(StoreTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     constexpr int kKeys = 60;
@@ -292,7 +294,7 @@ struct ChildCost {
     long extraKiB;
 };
 ChildCost OpenStoreInAChild(const std::string& path, unsigned seconds) {
-    rusage self {};
+    rusage self{};
     getrusage(RUSAGE_SELF, &self);
     const pid_t child = fork();
     if (child == 0) {
@@ -302,7 +304,7 @@ ChildCost OpenStoreInAChild(const std::string& path, unsigned seconds) {
         _exit(store.empty() ? 0 : 1);
     }
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     wait4(child, &status, 0, &usage);
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss - self.ru_maxrss};
 }

@@ -24,7 +24,7 @@ protected:
 
     InterfaceFile::Owner SheetOwner() {
         InterfaceFile::Owner owner;
-        owner.members = {{"configureSheet", &window}, {"o2DMode", &mode},           {"oGlyphSize", &glyphSize},
+        owner.members = {{"configureSheet", &window}, {"o2DMode", &mode},         {"oGlyphSize", &glyphSize},
                          {"oShowClock", &showClock},  {"oBGColour", &background}, {"oPreview", &preview}};
         for (const char* action :
              {"configureSheet_save", "configureSheet_cancel", "configureSheet_update", "configureSheet_defaults"})
@@ -148,9 +148,15 @@ TEST_F(SheetControlsTest, AFailedLoadLeavesEveryMemberNone) {
     CheckBox* wrongKind = nullptr;
     const Case cases[] = {
         {"missing file", [](InterfaceFile::Owner&) {}, "NoSuchSheet", "not installed"},
-        {"absent object", [&](InterfaceFile::Owner& o) { o.members.push_back({"oNoSuchControl", &wrongKind}); },
+        {"absent object",
+         [&](InterfaceFile::Owner& o) {
+             o.members.push_back({"oNoSuchControl", &wrongKind});
+         },
          "Korvel3DSS", "oNoSuchControl"},
-        {"object of another kind", [&](InterfaceFile::Owner& o) { o.members.push_back({"oGlyphSize", &wrongKind}); },
+        {"object of another kind",
+         [&](InterfaceFile::Owner& o) {
+             o.members.push_back({"oGlyphSize", &wrongKind});
+         },
          "Korvel3DSS", "oGlyphSize"},
         {"handler without an action", [](InterfaceFile::Owner& o) { o.actions.pop_back(); }, "Korvel3DSS",
          "configureSheet_defaults"},

@@ -208,10 +208,14 @@ TEST_F(WaylandWindowSystemTest, FullScreenWindowOnEachOutputShowsItsColour) {
     }
     for (int i = 0; i < 2; ++i) {
         Screenshot shot;
-        EXPECT_TRUE(Shows(monitors[i].name, [&](const Screenshot& s) {
-            return s.width == 640 && s.at(3, 3) == colours[i] && s.at(636, 356) == colours[i] &&
-                   s.at(320, 180) == kBlue;
-        }, &shot)) << monitors[i].name << ": corner " << std::hex << shot.at(3, 3) << ", middle " << shot.at(320, 180);
+        EXPECT_TRUE(Shows(
+            monitors[i].name,
+            [&](const Screenshot& s) {
+                return s.width == 640 && s.at(3, 3) == colours[i] && s.at(636, 356) == colours[i] &&
+                       s.at(320, 180) == kBlue;
+            },
+            &shot))
+            << monitors[i].name << ": corner " << std::hex << shot.at(3, 3) << ", middle " << shot.at(320, 180);
     }
     for (Painted& entry : painted) EXPECT_TRUE(entry.window->takeEvents().empty());
 
@@ -227,7 +231,8 @@ TEST_F(WaylandWindowSystemTest, TypedKeysReachTheFocusedFullScreenWindowWithinAS
     Painted& entry = Add(system->createFullScreen(system->monitors().at(0), Format(), &error), error, kRed, kBlue);
     ASSERT_TRUE(entry.window);
     Screenshot shot;
-    ASSERT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) { return s.at(320, 180) == kBlue; }, &shot));
+    ASSERT_TRUE(Shows(
+        "HEADLESS-1", [](const Screenshot& s) { return s.at(320, 180) == kBlue; }, &shot));
 
     // wtype's keyboard is new to the seat: the pause lets the window take it before the keys come.
     ASSERT_TRUE(sway.startTyping({"-s", "300", "q", "-k", "Escape"}));
@@ -249,7 +254,8 @@ TEST_F(WaylandWindowSystemTest, PointerMotionAndClicksReachTheWindowUnderThePoin
     Painted& right = Add(system->createFullScreen(monitors[1], Format(), &error), error, kGreen, kGreen);
     ASSERT_TRUE(left.window && right.window);
     Screenshot shot;
-    ASSERT_TRUE(Shows("HEADLESS-2", [](const Screenshot& s) { return s.at(320, 180) == kGreen; }, &shot));
+    ASSERT_TRUE(Shows(
+        "HEADLESS-2", [](const Screenshot& s) { return s.at(320, 180) == kGreen; }, &shot));
 
     VirtualPointer pointer;
     ASSERT_TRUE(pointer.open(sway)) << pointer.error();
@@ -300,12 +306,14 @@ TEST_F(WaylandWindowSystemTest, BackgroundsLieUnderWindowsTakeNoInputAndStayOutO
     ASSERT_TRUE(above.window);
 
     Screenshot shot;
-    EXPECT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) {
-        return s.at(3, 3) == kRed && s.at(636, 356) == kRed && s.at(320, 180) == kBlue;
-    }, &shot)) << "corner " << std::hex << shot.at(3, 3) << ", middle " << shot.at(320, 180);
-    EXPECT_TRUE(Shows("HEADLESS-2", [](const Screenshot& s) {
-        return s.at(3, 3) == kGreen && s.at(320, 180) == kGreen;
-    }, &shot)) << "corner " << std::hex << shot.at(3, 3) << ", middle " << shot.at(320, 180);
+    EXPECT_TRUE(Shows(
+        "HEADLESS-1",
+        [](const Screenshot& s) { return s.at(3, 3) == kRed && s.at(636, 356) == kRed && s.at(320, 180) == kBlue; },
+        &shot))
+        << "corner " << std::hex << shot.at(3, 3) << ", middle " << shot.at(320, 180);
+    EXPECT_TRUE(Shows(
+        "HEADLESS-2", [](const Screenshot& s) { return s.at(3, 3) == kGreen && s.at(320, 180) == kGreen; }, &shot))
+        << "corner " << std::hex << shot.at(3, 3) << ", middle " << shot.at(320, 180);
 
     // The one view in the tree is the ordinary window.
     const std::string tree = sway.message({"-t", "get_tree"});
@@ -328,7 +336,8 @@ TEST_F(WaylandWindowSystemTest, HiddenSurfacesSwapWithoutWaiting) {
     Painted& full = Add(system->createFullScreen(monitor, Format(), &error), error, kRed, kRed);
     ASSERT_TRUE(back.window && full.window);
     Screenshot shot;
-    ASSERT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) { return s.at(320, 180) == kRed; }, &shot));
+    ASSERT_TRUE(Shows(
+        "HEADLESS-1", [](const Screenshot& s) { return s.at(320, 180) == kRed; }, &shot));
     // sway sends no frame callbacks to a background under a full-screen window;
     // a swap that waited for one would never return. Ten frames must take no
     // time worth mentioning; should one block, the alarm ends the test program.
@@ -353,9 +362,7 @@ TEST_F(WaylandWindowSystemTest, OutputScaleDoublesTheBufferAndKeepsItsPixelDetai
     if (!Start({{640, 360, 1}, {1280, 720, 2}})) return;
     const std::vector<Monitor> monitors = system->monitors();
     ASSERT_EQ(monitors.size(), 2u);
-    const struct {
-        int scale, width, height;
-    } expected[] = {{1, 640, 360}, {2, 1280, 720}};
+    const struct { int scale, width, height; } expected[] = {{1, 640, 360}, {2, 1280, 720}};
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(monitors[i].scale, expected[i].scale);
         EXPECT_EQ(monitors[i].frame.width, 640);
@@ -370,17 +377,21 @@ TEST_F(WaylandWindowSystemTest, OutputScaleDoublesTheBufferAndKeepsItsPixelDetai
     for (int i = 0; i < 2; ++i) {
         // Every screen pixel differs from its right and lower neighbours, as the buffer's do.
         Screenshot shot;
-        EXPECT_TRUE(Shows(monitors[i].name, [&](const Screenshot& s) {
-            if (s.width != expected[i].width || s.height != expected[i].height) return false;
-            for (int y = 100; y < 164; ++y)
-                for (int x = 100; x < 164; ++x) {
-                    const uint32_t pixel = s.at(x, y);
-                    if ((pixel != kWhite && pixel != kBlack) || pixel == s.at(x + 1, y) || pixel == s.at(x, y + 1))
-                        return false;
-                }
-            return true;
-        }, &shot)) << monitors[i].name << " " << shot.width << "x" << shot.height << " at (100,100): " << std::hex
-                   << shot.at(100, 100) << " " << shot.at(101, 100) << " " << shot.at(102, 100);
+        EXPECT_TRUE(Shows(
+            monitors[i].name,
+            [&](const Screenshot& s) {
+                if (s.width != expected[i].width || s.height != expected[i].height) return false;
+                for (int y = 100; y < 164; ++y)
+                    for (int x = 100; x < 164; ++x) {
+                        const uint32_t pixel = s.at(x, y);
+                        if ((pixel != kWhite && pixel != kBlack) || pixel == s.at(x + 1, y) || pixel == s.at(x, y + 1))
+                            return false;
+                    }
+                return true;
+            },
+            &shot))
+            << monitors[i].name << " " << shot.width << "x" << shot.height << " at (100,100): " << std::hex
+            << shot.at(100, 100) << " " << shot.at(101, 100) << " " << shot.at(102, 100);
     }
 
     // Scale 1 on the second output: its desktop grows to the panel's size, the
@@ -389,10 +400,14 @@ TEST_F(WaylandWindowSystemTest, OutputScaleDoublesTheBufferAndKeepsItsPixelDetai
     EXPECT_TRUE(Within(2, [&] { return MonitorNamed("HEADLESS-2").scale == 1; }));
     EXPECT_EQ(MonitorNamed("HEADLESS-2").frame.width, 1280);
     Screenshot shot;
-    EXPECT_TRUE(Shows("HEADLESS-2", [](const Screenshot& s) {
-        return s.width == 1280 && s.at(1200, 700) != s.at(1201, 700) && s.at(1200, 700) != s.at(1200, 701) &&
-               s.at(20, 20) != s.at(21, 20);
-    }, &shot)) << std::hex << shot.at(1200, 700) << " " << shot.at(1201, 700);
+    EXPECT_TRUE(Shows(
+        "HEADLESS-2",
+        [](const Screenshot& s) {
+            return s.width == 1280 && s.at(1200, 700) != s.at(1201, 700) && s.at(1200, 700) != s.at(1200, 701) &&
+                   s.at(20, 20) != s.at(21, 20);
+        },
+        &shot))
+        << std::hex << shot.at(1200, 700) << " " << shot.at(1201, 700);
     EXPECT_EQ(painted[1].window->contentBounds().width, 1280);
     EXPECT_EQ(painted[1].window->contentBounds().height, 720);
 }
@@ -415,9 +430,12 @@ TEST_F(WaylandWindowSystemTest, OrdinaryWindowIsTitledFollowsItsResizesAndAsksTo
     // frames, drawn before the compositor says where the window shows, cover the
     // same pixels at scale 1: wait for the scaled buffer too.)
     Screenshot shot;
-    EXPECT_TRUE(Shows("HEADLESS-1", [&](const Screenshot& s) {
-        return s.at(640, 360) == kGreen && s.at(1200, 680) == kGreen && !sizes.empty() && sizes.back().first > 1200;
-    }, &shot));
+    EXPECT_TRUE(Shows(
+        "HEADLESS-1",
+        [&](const Screenshot& s) {
+            return s.at(640, 360) == kGreen && s.at(1200, 680) == kGreen && !sizes.empty() && sizes.back().first > 1200;
+        },
+        &shot));
     ASSERT_FALSE(sizes.empty());
     EXPECT_GT(sizes.back().first, 1200);
     EXPECT_GT(sizes.back().second, 600);
@@ -450,7 +468,8 @@ TEST_F(WaylandWindowSystemTest, CompositorGoneLosesEveryWindowOnce) {
     Painted& window = Add(system->createWindow(200, 100, Format(), &error), error, kBlue, kBlue);
     ASSERT_TRUE(full.window && back.window && window.window);
     Screenshot shot;
-    ASSERT_TRUE(Shows("HEADLESS-1", [](const Screenshot& s) { return s.at(320, 180) == kRed; }, &shot));
+    ASSERT_TRUE(Shows(
+        "HEADLESS-1", [](const Screenshot& s) { return s.at(320, 180) == kRed; }, &shot));
 
     sway.stop();
     EXPECT_TRUE(Within(2, [&] { return full.window->lost() && back.window->lost() && window.window->lost(); }));

@@ -52,8 +52,8 @@ protected:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::string text;
-        if (XGetWindowProperty(dpy, window, XInternAtom(dpy, property, False), 0, 1024, False, AnyPropertyType,
-                               &actual, &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(dpy, window, XInternAtom(dpy, property, False), 0, 1024, False, AnyPropertyType, &actual,
+                               &format, &count, &after, &data) == Success &&
             data && format == 8)
             text.assign(reinterpret_cast<char*>(data), count);
         if (data) XFree(data);
@@ -119,13 +119,13 @@ TEST_F(X11WindowIdentityTest, TheOrdinaryWindowHasAMinimumSizeThatFollowsTheDesk
     const struct {
         const char* gdkScale;
         const char* resources;
-        int width, height;     // asked
+        int width, height;  // asked
         int minWidth, minHeight;
     } cases[] = {
         {nullptr, "", 640, 360, 160, 120},
         {"2", "", 640, 360, 320, 240},
         {nullptr, "Xft.dpi:\t144\n", 640, 360, 240, 180},
-        {"1", "Xft.dpi:\t192\n", 640, 360, 320, 240},  // the larger of the two
+        {"1", "Xft.dpi:\t192\n", 640, 360, 320, 240},      // the larger of the two
         {nullptr, "Xft.dpi:\t192\n", 200, 100, 200, 100},  // never above the size asked for
         {"two", "Xft.dpi:\tlarge\n", 640, 360, 160, 120},  // nonsense is no scale
     };

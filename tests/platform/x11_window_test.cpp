@@ -88,7 +88,7 @@ TEST_F(X11HostTest, ScreensAreTheRandRMonitorsWithThePrimaryAsMain) {
     };
     const Case cases[] = {
         {{100, 100, 200, 200}, "LEFT"},
-        {{900, 0, 300, 100}, "RIGHT"},   // more of it on the right
+        {{900, 0, 300, 100}, "RIGHT"},      // more of it on the right
         {{-500, -500, 100, 100}, nullptr},  // off every monitor
     };
     for (const Case& c : cases) {

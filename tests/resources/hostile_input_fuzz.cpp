@@ -34,9 +34,7 @@ public:
     Bytes Mutate(const Bytes& original, bool archive) {
         Bytes bytes = original;
         switch (Below(3)) {
-            case 0:
-                bytes.resize(Below(uint32_t(bytes.size())));
-                break;
+            case 0: bytes.resize(Below(uint32_t(bytes.size()))); break;
             case 1:
                 for (uint32_t flips = 1 + Below(4); flips > 0 && !bytes.empty(); --flips) {
                     bytes[Below(uint32_t(bytes.size()))] ^= uint8_t(1u << Below(8));
@@ -45,10 +43,18 @@ public:
             default: {
                 if (bytes.size() < 4) break;
                 // Early words (headers, directories) are the interesting ones.
-                const uint32_t span = Below(2) ? uint32_t(bytes.size() - 3) : std::min<uint32_t>(64, uint32_t(bytes.size() - 3));
+                const uint32_t span =
+                    Below(2) ? uint32_t(bytes.size() - 3) : std::min<uint32_t>(64, uint32_t(bytes.size() - 3));
                 const size_t at = Below(span) & ~size_t(1);
-                const uint32_t values[] = {0, 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFu,
-                                           uint32_t(bytes.size()), uint32_t(bytes.size()) + 1, 0x24924925u};
+                const uint32_t values[] = {0,
+                                           1,
+                                           0x7FFFFFFFu,
+                                           0x80000000u,
+                                           0xFFFFFFFFu,
+                                           0xFFFFu,
+                                           uint32_t(bytes.size()),
+                                           uint32_t(bytes.size()) + 1,
+                                           0x24924925u};
                 const uint32_t value = values[Below(sizeof values / sizeof values[0])];
                 for (int i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = uint8_t(value >> (8 * i));
             }
@@ -139,7 +145,8 @@ TEST_F(HostileInputFuzz, DamagedArchivesThroughReaderAndTextureSet) {
     for (size_t a = 0; a < archives.size(); ++a) {
         // Larger archives cost more per case: the small one gets 2500, the built one (with
         // its 4K-ready pictures, about 2 MB) as many as about 100 MB of decoding allows.
-        const int cases = archives[a].size() < 4096 ? 2500 : int(std::clamp<size_t>(100000000 / archives[a].size(), 40, 500));
+        const int cases =
+            archives[a].size() < 4096 ? 2500 : int(std::clamp<size_t>(100000000 / archives[a].size(), 40, 500));
         for (int n = 0; n < cases; ++n) {
             SCOPED_TRACE("archive " + std::to_string(a) + " case " + std::to_string(n));
             file.Rewrite(mutator.Mutate(archives[a], true));

@@ -21,8 +21,8 @@ TEST(PackArchiveTest, WritesTheLumpsInOrderWithTheirTypesAndAlphaModes) {
     const Bytes image = RgbTga(1, 2, {1, 2, 3, 4, 5, 6});
     const Bytes other = {'a', 'b', 'c'};
     TempFile imageFile(image), otherFile(other), out({});
-    const std::string arguments = std::string(out.path()) + " " + imageFile.path() + ":1:2 " +
-                                  otherFile.path() + ":7:-1 " + imageFile.path() + ":1:0";
+    const std::string arguments = std::string(out.path()) + " " + imageFile.path() + ":1:2 " + otherFile.path() +
+                                  ":7:-1 " + imageFile.path() + ":1:0";
     ASSERT_EQ(Pack(arguments), 0);
     Bytes packed;
     ASSERT_TRUE(ReadBytes(out.path(), &packed));

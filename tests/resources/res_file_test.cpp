@@ -52,17 +52,17 @@ TEST(ResFileTest, OpensAnArchiveAndReadsItsDirectoryAndLumps) {
 // The layout byte for byte: every number little-endian whatever the host.
 TEST(ResFileTest, ReadsTheLittleEndianLayoutOnEveryHost) {
     const Bytes bytes = {
-        'Q', 'M', 'B', 'F',                         // MAGIC
-        0x01, 0x02, 0x03, 0x04,                     // RESERVED1, kept as read
-        0, 0, 0, 0,                                 // RESERVED2
-        0x02, 0x00, 0x00, 0x00,                     // NUMLUMPS 2
-        0xAD, 0xFF, 0xFF, 0xFF,                     // SIZECHECK ~82
-        0x1A, 0x00, 0x00, 0x00,                     // DIROFFSET 26
-        'x', 'y',                                   // lump data
-        0x02, 0, 0, 0, 0x18, 0, 0, 0, 0x01, 0, 0, 0, 0x02, 0, 0, 0,  // entry 0
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0x00, 0, 0, 0, 0x1A, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0, 0,  // entry 1
-        9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,
+        'Q',  'M',  'B',  'F',                                                            // MAGIC
+        0x01, 0x02, 0x03, 0x04,                                                           // RESERVED1, kept as read
+        0,    0,    0,    0,                                                              // RESERVED2
+        0x02, 0x00, 0x00, 0x00,                                                           // NUMLUMPS 2
+        0xAD, 0xFF, 0xFF, 0xFF,                                                           // SIZECHECK ~82
+        0x1A, 0x00, 0x00, 0x00,                                                           // DIROFFSET 26
+        'x',  'y',                                                                        // lump data
+        0x02, 0,    0,    0,    0x18, 0,    0,    0,    0x01, 0,    0, 0, 0x02, 0, 0, 0,  // entry 0
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0x00, 0, 0, 0,
+        0x1A, 0,    0,    0,    0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0, 0,  // entry 1
+        9,    9,    9,    9,    9,    9,    9,    9,    9,    9,    9, 9,
     };
     ASSERT_EQ(bytes.size(), 82u);
     TempFile file(bytes);

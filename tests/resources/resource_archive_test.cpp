@@ -19,10 +19,10 @@ namespace {
 const std::string kArchive = KORVEL_BUILD_DIR "/app/quimble.drovanets";
 
 // The build makes the archive before the tests run.
-#define REQUIRE_ARCHIVE()                                                                          \
-    do {                                                                                           \
-        struct stat info;                                                                          \
-        ASSERT_EQ(stat(kArchive.c_str(), &info), 0) << "the build should have made " << kArchive;  \
+#define REQUIRE_ARCHIVE()                                                                         \
+    do {                                                                                          \
+        struct stat info;                                                                         \
+        ASSERT_EQ(stat(kArchive.c_str(), &info), 0) << "the build should have made " << kArchive; \
     } while (0)
 
 struct SlotSize {

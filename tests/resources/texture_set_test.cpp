@@ -81,11 +81,9 @@ TEST_F(TextureSetTest, BuildTextureMakesAlphaByMode) {
         int mode;
         Bytes alpha;
     } cases[] = {
-        {1, {0, 0, 255, 255, 255}},    // colour key: the first pixel's colour, exactly
-        {2, {0, 0, 1, 200, 255}},      // brightness: the largest component
-        {0, {255, 255, 255, 255, 255}},
-        {3, {255, 255, 255, 255, 255}},
-        {-1, {255, 255, 255, 255, 255}},
+        {1, {0, 0, 255, 255, 255}},  // colour key: the first pixel's colour, exactly
+        {2, {0, 0, 1, 200, 255}},    // brightness: the largest component
+        {0, {255, 255, 255, 255, 255}}, {3, {255, 255, 255, 255, 255}}, {-1, {255, 255, 255, 255, 255}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -98,8 +98,7 @@ TEST(TgaLoaderTest, RunLength32BitKeepsAlpha) {
     StreamDecode decode(image);
     AlertCapture alerts;
     ASSERT_TRUE(decode.Load());
-    EXPECT_EQ(Bytes(decode.texture.pixels, decode.texture.pixels + 12),
-              Pixels({3, 2, 1, 4, 3, 2, 1, 4, 7, 6, 5, 8}));
+    EXPECT_EQ(Bytes(decode.texture.pixels, decode.texture.pixels + 12), Pixels({3, 2, 1, 4, 3, 2, 1, 4, 7, 6, 5, 8}));
 }
 
 struct Failure {

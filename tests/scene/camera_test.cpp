@@ -119,8 +119,8 @@ TEST_F(CameraTest, RoamingWrapsTargetsAndAnglesTogether) {
     camera.TARGET = MakePoint(355, 5, 0);
     camera.ANGLE = MakePoint(350, 10, 0);
     camera.Move(0.5);
-    EXPECT_FLOAT_EQ(camera.TARGET.x, 4.5f);   // 364.5 - 360
-    EXPECT_FLOAT_EQ(camera.TARGET.y, 355.0f); // -5 + 360
+    EXPECT_FLOAT_EQ(camera.TARGET.x, 4.5f);    // 364.5 - 360
+    EXPECT_FLOAT_EQ(camera.TARGET.y, 355.0f);  // -5 + 360
     EXPECT_FLOAT_EQ(camera.EASE, 0.25f);
     // The angles moved with the wrap (-10 and 370), then eased a quarter of t toward the targets.
     EXPECT_FLOAT_EQ(camera.ANGLE.x, -10 + (4.5f + 10) * 0.5f * 0.25f);

@@ -238,8 +238,7 @@ TEST_F(CodeLineTest, WrapsInTheBox) {
     const struct {
         float x, z, wrappedX, wrappedZ;
     } cases[] = {
-        {25.5f, 0, -24.5f, 0}, {0, -25.1f, 0, 24.9f}, {25, -25, 25, -25}, {-25, 25, -25, 25},
-        {-26, 26, 24, -24},
+        {25.5f, 0, -24.5f, 0}, {0, -25.1f, 0, 24.9f}, {25, -25, 25, -25}, {-25, 25, -25, 25}, {-26, 26, 24, -24},
     };
     for (const auto& c : cases) {
         ONELINE line = KnownLine(10, 1);

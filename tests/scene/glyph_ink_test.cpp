@@ -59,9 +59,7 @@ TEST(GlyphInkTest, BoxesHoldTheInkAndATexelAroundItWithinTheCell) {
 }
 
 TEST(GlyphInkTest, AtlasesThatDoNotSplitIntoWholeTexelCellsKeepWholeCells) {
-    const struct {
-        int width, height;
-    } sizes[] = {{60, 32}, {64, 30}, {8, 8}};
+    const struct { int width, height; } sizes[] = {{60, 32}, {64, 30}, {8, 8}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
         std::vector<uint8_t> alpha(size.width * size.height, 0);

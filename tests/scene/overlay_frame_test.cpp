@@ -39,8 +39,8 @@ protected:
         srand(1);
         SSMAIN driver(width);
         driver.Setup(false, width, height);
-        ASSERT_TRUE(LoadTexturesFromDataFile(KORVEL_BUILD_DIR "/app/quimble.drovanets", &driver.TEXTURES,
-                                             &driver.NUMTEXTURES));
+        ASSERT_TRUE(
+            LoadTexturesFromDataFile(KORVEL_BUILD_DIR "/app/quimble.drovanets", &driver.TEXTURES, &driver.NUMTEXTURES));
         driver.CODE->GLYPHTEX = driver.TEXTURES[0].glName;
         SETTINGS settings = Defaults().settings;
         settings.TOT_NUM_LINES = 0;
@@ -213,7 +213,8 @@ TEST_F(OverlayFrameTest, BannersAt4KAreThreeTimesTheirHeightAt720pAndAsSharp) {
     ASSERT_FALSE(uhd.banner.empty());
     EXPECT_NEAR(uhd.banner.height(), 3 * hd.banner.height(), 3);
     EXPECT_GE(hd.banner.height(), 10);
-    EXPECT_NEAR(2159 - uhd.banner.bottom, 3 * (719 - hd.banner.bottom), 3) << "its margin above the bottom edge grows too";
+    EXPECT_NEAR(2159 - uhd.banner.bottom, 3 * (719 - hd.banner.bottom), 3)
+        << "its margin above the bottom edge grows too";
     EXPECT_LT(uhd.edgeWidth, 1.5);
     EXPECT_LT(hd.edgeWidth, 1.5);
 }

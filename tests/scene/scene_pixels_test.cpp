@@ -27,8 +27,8 @@ const std::string kHasher = KORVEL_BUILD_DIR "/tools/frame_hash";
 const std::string kFrames = KORVEL_SOURCE_DIR "/tests/scene/frames/";
 const std::string kTable = KORVEL_SOURCE_DIR "/tests/scene/frame_hashes.txt";
 constexpr int kWidth = 640, kHeight = 360;
-constexpr int kMostLevels = 1;                              // of 255, in any channel
-constexpr int kMostPixels = kWidth * kHeight / 1000;        // 0.1 % of the frame
+constexpr int kMostLevels = 1;                        // of 255, in any channel
+constexpr int kMostPixels = kWidth * kHeight / 1000;  // 0.1 % of the frame
 
 // (mode, seed, frame) -> hash, from the table's lines "MODE SEED FRAME HASH".
 using Key = std::tuple<std::string, std::string, int>;
@@ -69,11 +69,12 @@ TEST_P(ScenePixelsTest, FramesMatchTheStoredOnesUpToFilterRounding) {
 
     // A fresh preference and cache folder: the frames follow the defaults and the options alone.
     TempFolder out, home;
-    const std::vector<std::pair<std::string, std::string>> env = {
-        {"KORVEL3D_CONFIG_DIR", home / "config"}, {"XDG_CACHE_HOME", home.path()}};
+    const std::vector<std::pair<std::string, std::string>> env = {{"KORVEL3D_CONFIG_DIR", home / "config"},
+                                                                  {"XDG_CACHE_HOME", home.path()}};
     ChildProcess render;
-    ASSERT_TRUE(render.start(kProgram, {"--render", out.path(), "--preview", "--mode", mode, "--seed", seed, "--size",
-                                        std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frames", "300"},
+    ASSERT_TRUE(render.start(kProgram,
+                             {"--render", out.path(), "--preview", "--mode", mode, "--seed", seed, "--size",
+                              std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frames", "300"},
                              env));
     ASSERT_EQ(render.wait(240), 0) << render.errorOutput();
 

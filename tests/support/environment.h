@@ -13,10 +13,10 @@ inline bool StrictEnvironment() {
     return ci && *ci && std::string(ci) != "false";
 }
 
-#define REQUIRE_ENVIRONMENT(available, why)                                                  \
-    do {                                                                                     \
-        if (!(available)) {                                                                  \
+#define REQUIRE_ENVIRONMENT(available, why)                                                    \
+    do {                                                                                       \
+        if (!(available)) {                                                                    \
             if (StrictEnvironment()) FAIL() << "the test set-up should provide this: " << why; \
-            GTEST_SKIP() << why;                                                             \
-        }                                                                                    \
+            GTEST_SKIP() << why;                                                               \
+        }                                                                                      \
     } while (0)

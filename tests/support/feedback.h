@@ -6,8 +6,8 @@
 #include <vector>
 
 struct FeedbackVertex {
-    double x, y, z;     // object coordinates, recovered with the current matrices
-    float r, g, b, a;   // as GL keeps them: clamped to 0..1
+    double x, y, z;    // object coordinates, recovered with the current matrices
+    float r, g, b, a;  // as GL keeps them: clamped to 0..1
     float s, t;
 };
 

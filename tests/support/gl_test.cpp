@@ -1,8 +1,6 @@
 #include "tests/support/gl_test.h"
 
-void GLTest::createContext(int width, int height) {
-    ASSERT_TRUE(gl.create(width, height)) << gl.error();
-}
+void GLTest::createContext(int width, int height) { ASSERT_TRUE(gl.create(width, height)) << gl.error(); }
 
 std::array<float, 16> GLTest::matrix(GLenum which) {
     std::array<float, 16> m{};

@@ -52,8 +52,10 @@ StagedInstall InstallInto(const std::string& destdir, const std::string& prefix,
     // Only an earlier install into this same stage may tell this one which folders it made,
     // never a real install's manifest.
     const std::string earlier = ReadWholeFile(destdir + "/install_manifest.txt");
-    if (!earlier.empty()) WriteWholeFile(manifest, earlier);
-    else if (hadManifest) unlink(manifest.c_str());
+    if (!earlier.empty())
+        WriteWholeFile(manifest, earlier);
+    else if (hadManifest)
+        unlink(manifest.c_str());
     const CommandOutput install =
         viaMake ? RunCommand("make -C " + ShellQuoted(KORVEL_SOURCE_DIR) + " install BUILD=" + ShellQuoted(kBuild) +
                              " PREFIX=" + ShellQuoted(prefix) + " DESTDIR=" + ShellQuoted(destdir))
@@ -63,8 +65,10 @@ StagedInstall InstallInto(const std::string& destdir, const std::string& prefix,
     staged.output = install.text;
     staged.manifest = destdir + "/install_manifest.txt";
     WriteWholeFile(staged.manifest, ReadWholeFile(manifest));
-    if (hadManifest) WriteWholeFile(manifest, saved);
-    else unlink(manifest.c_str());
+    if (hadManifest)
+        WriteWholeFile(manifest, saved);
+    else
+        unlink(manifest.c_str());
     staged.root = destdir + prefix;
     close(lock);
     return staged;

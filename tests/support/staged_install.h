@@ -6,10 +6,10 @@
 #include <string>
 
 struct StagedInstall {
-    int status = -1;        // cmake --install's exit status; -1 when it did not run
-    std::string output;     // its standard output and error
-    std::string manifest;   // the stage's copy of the install manifest
-    std::string root;       // DESTDIR + prefix: where bin/, share/ ... went
+    int status = -1;       // cmake --install's exit status; -1 when it did not run
+    std::string output;    // its standard output and error
+    std::string manifest;  // the stage's copy of the install manifest
+    std::string root;      // DESTDIR + prefix: where bin/, share/ ... went
 };
 
 // Installs under destdir with this prefix, by cmake --install, or with viaMake by the

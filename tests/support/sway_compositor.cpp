@@ -107,8 +107,8 @@ bool SwayCompositor::start(const std::vector<SwayOutput>& outputs, const std::st
     for (size_t i = 0; i < outputs.size(); ++i) {
         const SwayOutput& o = outputs[i];
         config += "output HEADLESS-" + std::to_string(i + 1) + " resolution " + std::to_string(o.width) + "x" +
-                  std::to_string(o.height) + " position " + std::to_string(x) + " 0 scale " +
-                  std::to_string(o.scale) + "\n";
+                  std::to_string(o.height) + " position " + std::to_string(x) + " 0 scale " + std::to_string(o.scale) +
+                  "\n";
         x += o.width / o.scale;
     }
     config += extraConfig;
@@ -186,8 +186,8 @@ void SwayCompositor::stop() {
 }
 
 std::vector<std::pair<std::string, std::string>> SwayCompositor::clientEnvironment() const {
-    return {{"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", displayName_}, {"DISPLAY", "-"},
-            {"WAYLAND_SOCKET", "-"}};
+    return {
+        {"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", displayName_}, {"DISPLAY", "-"}, {"WAYLAND_SOCKET", "-"}};
 }
 
 bool SwayCompositor::screenshot(const std::string& output, Screenshot* shot, bool withCursor) {
