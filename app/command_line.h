@@ -14,7 +14,7 @@ enum class HostMode {
     Background,  // --background: a live wallpaper under every window, on every monitor
     Hack,        // XScreenSaver: --window-id ID, -window-id, -root, $XSCREENSAVER_WINDOW
     Render,      // --render DIR --frames N
-    Configure,   // --configure: the sheet beside a live preview
+    Configure,   // --configure: the settings sheet with a live preview inside
     GLInfo,      // --gl-info
     Help,
     Version,

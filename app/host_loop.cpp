@@ -43,16 +43,27 @@ void HostLoop::addView(std::unique_ptr<SaverWindow> window, const CommandLine& l
     views_.push_back(std::move(view));
 }
 
-int HostLoop::run(const EndsOn& endsOn, bool showFrameRate) {
+int HostLoop::run(const EndsOn& endsOn, bool showFrameRate, bool windowPerMonitor) {
     std::unique_ptr<FrameRateReport> report;
     if (showFrameRate) report = std::make_unique<FrameRateReport>(engine_);
     engine_.startAnimation();
     bool ended = false;
     while (!ended && !gTerminate) {
         system_.dispatchEvents();
-        for (auto& window : windows_)
-            for (const InputEvent& event : window->takeEvents())
-                if (event.kind == InputEvent::Kind::Destroyed || endsOn(event)) ended = true;
+        size_t lost = 0;
+        for (size_t i = 0; i < windows_.size(); ++i) {
+            for (const InputEvent& event : windows_[i]->takeEvents()) {
+                if (event.kind != InputEvent::Kind::Destroyed) {
+                    ended |= endsOn(event);
+                } else if (windowPerMonitor) {
+                    views_[i]->stopAnimation();
+                } else {
+                    ended = true;
+                }
+            }
+            lost += windows_[i]->lost();
+        }
+        if (lost == windows_.size()) ended = true;
         if (ended) break;
         engine_.tick();
         if (report) report->poll();

@@ -22,11 +22,13 @@ public:
     // A saver view over the whole window, resized with it.
     void addView(std::unique_ptr<SaverWindow> window, const CommandLine& line, const std::string& name);
 
-    // True when the event ends the session. A destroyed window always ends it.
+    // True when the event ends the session.
     using EndsOn = std::function<bool(const InputEvent&)>;
     // Starts the views and runs until an event, a signal (CatchTerminationSignals
-    // first) or a window's end. Returns 0.
-    int run(const EndsOn& endsOn, bool showFrameRate);
+    // first) or a window's end. With one window per monitor (full screen, wallpaper),
+    // a window that goes with its monitor only stops its own view, and the session
+    // ends when the last window goes. Returns 0.
+    int run(const EndsOn& endsOn, bool showFrameRate, bool windowPerMonitor = false);
 
     SaverEngine& engine() { return engine_; }
     const std::vector<std::unique_ptr<SaverWindow>>& windows() const { return windows_; }

@@ -125,11 +125,11 @@ int RunOnDisplay(const CommandLine& line, HostMode mode) {
     const std::string problem = MakeWindows(*system, loop, line, mode);
     if (!problem.empty()) return Fail(problem);
     switch (mode) {
-        case HostMode::FullScreen: return loop.run(EndsOnAnyInput(*system), line.showFrameRate);
-        // XScreenSaver ends its hacks with SIGTERM; input is its own business. A wallpaper
-        // takes no input and runs until the session ends it.
-        case HostMode::Hack:
-        case HostMode::Background: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate);
+        case HostMode::FullScreen: return loop.run(EndsOnAnyInput(*system), line.showFrameRate, true);
+        // XScreenSaver ends its hacks with SIGTERM; input is its own business.
+        case HostMode::Hack: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate);
+        // A wallpaper takes no input and runs until the session ends it.
+        case HostMode::Background: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate, true);
         default: return loop.run(EndsOnEscape, line.showFrameRate);
     }
 }

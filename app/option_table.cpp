@@ -100,7 +100,8 @@ const std::vector<HostOption>& HostOptions() {
          "with --render: frame times of exactly 1/F s, F from 0.1 to 1000 (default 60); otherwise print the frame rate "
          "every few seconds"},
         {HostOptionId::Seed, "--seed", "seed", "", "S", "seed the random draws with S (and start the clock at S)"},
-        {HostOptionId::Configure, "--configure", "configure", "", "", "open the settings sheet beside a live preview"},
+        {HostOptionId::Configure, "--configure", "configure", "", "",
+         "open the settings sheet, with a live preview inside it"},
         {HostOptionId::GLInfo, "--gl-info", "gl-info", "", "", "describe each display's OpenGL renderer and exit"},
         {HostOptionId::Help, "-h, --help", "help", "h", "", "show this help and exit"},
         {HostOptionId::Version, "-V, --version", "version", "V", "", "show the version and exit"},

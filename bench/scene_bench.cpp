@@ -59,8 +59,7 @@ struct FullScene {
         driver->Setup(true, width, height);
         if (glyphAtlas) {
             // The archive's pictures, as the program loads them; the driver owns them.
-            if (!LoadTexturesFromDataFile(KORVEL_ARCHIVE, &driver->TEXTURES, &driver->NUMTEXTURES)) std::abort();
-            driver->CODE->GLYPHTEX = driver->TEXTURES[0].glName;
+            if (!LoadDriverTextures(driver.get(), KORVEL_ARCHIVE)) std::abort();
         } else {
             atlas = WhiteAtlas();
             driver->CODE->GLYPHTEX = atlas;

@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "platform/data_files.h"
 #include "platform/log.h"
-#include "resources/texture_set.h"
 
 namespace {
 constexpr size_t kPathBufferSize = 16384;
@@ -83,8 +82,7 @@ void BasicOpenGLView::Setup() {
         said = true;
     }
     if (found.size() < kPathBufferSize) std::memcpy(path, found.c_str(), found.size() + 1);
-    LoadTexturesFromDataFile(path, &ssMain->TEXTURES, &ssMain->NUMTEXTURES);
-    ssMain->CODE->GLYPHTEX = ssMain->TEXTURES[0].glName;
+    LoadDriverTextures(ssMain, path);
 
     fAnimate = true;
     animtime = SecondsNow();

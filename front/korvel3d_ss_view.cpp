@@ -68,7 +68,7 @@ void Korvel3DSSView::settingsChanged() {
         driver->CODE = new KORVELCODE();
         driver->SetSize(static_cast<int32_t>(area.width), static_cast<int32_t>(area.height));
         driver->CODE->Setup(&mySettings);
-        driver->CODE->GLYPHTEX = driver->TEXTURES ? driver->TEXTURES[0].glName : 0;
+        ShareGlyphAtlas(driver);
         // The clear colour follows the new background.
         glView->prepareOpenGL();
     }

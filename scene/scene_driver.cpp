@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "resources/texture_set.h"
+
 SSMAIN::SSMAIN(int32_t viewWidth)
     : TOTALTIME(0.0),
       FRAMETIME(0.0),
@@ -80,4 +82,14 @@ void SSMAIN::Draw() {
     glEnable(GL_DEPTH_TEST);
     if (!PREVIEW) DoOverlay();
     glDisable(GL_TEXTURE_2D);
+}
+
+bool LoadDriverTextures(SSMAIN* driver, const char* path) {
+    const bool loaded = LoadTexturesFromDataFile(path, &driver->TEXTURES, &driver->NUMTEXTURES);
+    ShareGlyphAtlas(driver);
+    return loaded;
+}
+
+void ShareGlyphAtlas(SSMAIN* driver) {
+    if (driver->CODE) driver->CODE->GLYPHTEX = driver->TEXTURES ? driver->TEXTURES[0].glName : 0;
 }

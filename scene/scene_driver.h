@@ -60,3 +60,10 @@ private:
     void ReleaseTextures();
     uint32_t SlotTexture(uint32_t slot) const;
 };
+
+// The driver's textures from the resource archive at path, into its slots, and the
+// glyph atlas (slot 0) handed to the code field, as every set-up of the saver does.
+// False when the archive could not be read whole; the slots then hold what was loaded.
+bool LoadDriverTextures(SSMAIN* driver, const char* path);
+// Hands the code field the glyph atlas of slot 0 (none while no slots are loaded).
+void ShareGlyphAtlas(SSMAIN* driver);

@@ -269,19 +269,21 @@ X11Window::X11Window(std::shared_ptr<X11WindowState> state) : state_(std::move(s
 }
 
 X11Window::~X11Window() {
-    UnwatchWindow(state_.get());
     state_->resized = nullptr;
     Display* dpy = state_->dpy;
-    if (!ConnectionAlive(dpy)) return;
-    if (!state_->foreign) {
-        XDestroyWindow(dpy, state_->window);
-        if (state_->colormap) XFreeColormap(dpy, state_->colormap);
-        if (state_->blankCursor) XFreeCursor(dpy, state_->blankCursor);
-    } else if (!state_->lost) {
+    if (ConnectionAlive(dpy)) {
+        // Inside a trap: a window another client destroyed is gone already, and its
+        // errors must not reach Xlib's default handler once ours is put back.
         X11ErrorTrap trap(dpy);
-        XSelectInput(dpy, state_->window, NoEventMask);
+        if (!state_->foreign) {
+            if (!state_->lost) XDestroyWindow(dpy, state_->window);
+            if (state_->colormap) XFreeColormap(dpy, state_->colormap);
+            if (state_->blankCursor) XFreeCursor(dpy, state_->blankCursor);
+        } else if (!state_->lost) {
+            XSelectInput(dpy, state_->window, NoEventMask);
+        }
     }
-    XFlush(dpy);
+    UnwatchWindow(state_.get());
 }
 
 Rect X11Window::contentBounds() const {

@@ -84,6 +84,25 @@ TEST_F(FullScreenTest, ASmallMotionIsNoiseAndARealOneEndsIt) {
     EXPECT_EQ(program.wait(2), 0) << program.errorOutput();
 }
 
+// A monitor's window that goes (its monitor unplugged, another client destroying it)
+// stops only its own view; the saver ends when the last one goes.
+TEST_F(FullScreenTest, AWindowThatGoesStopsOnlyItsOwnMonitor) {
+    StartSaver(300, 200);
+    const std::vector<unsigned long> windows = WindowsNamed(dpy, "Korvel 3D");
+    ASSERT_EQ(windows.size(), 2u);
+    XDestroyWindow(dpy, windows[0]);
+    XSync(dpy, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.running()) << program.errorOutput();
+    // The other monitor goes on drawing: its pixels change from frame to frame.
+    WindowColours before, after;
+    ASSERT_TRUE(CountWindowColours(dpy, windows[1], &before));
+    EXPECT_TRUE(WaitUntil(5, [&] { return CountWindowColours(dpy, windows[1], &after) && after.code != before.code; }));
+    XDestroyWindow(dpy, windows[1]);
+    XSync(dpy, False);
+    EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
+}
+
 // The X server goes away 50 to 200 ms after the start, in every mode that needs
 // it: the program ends with the lost-connection status, never by a signal.
 TEST(StartUpTest, AnXServerDyingDuringStartUpNeverEndsItByASignal) {

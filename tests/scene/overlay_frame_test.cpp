@@ -39,9 +39,7 @@ protected:
         srand(1);
         SSMAIN driver(width);
         driver.Setup(false, width, height);
-        ASSERT_TRUE(
-            LoadTexturesFromDataFile(KORVEL_BUILD_DIR "/app/quimble.drovanets", &driver.TEXTURES, &driver.NUMTEXTURES));
-        driver.CODE->GLYPHTEX = driver.TEXTURES[0].glName;
+        ASSERT_TRUE(LoadDriverTextures(&driver, KORVEL_BUILD_DIR "/app/quimble.drovanets"));
         SETTINGS settings = Defaults().settings;
         settings.TOT_NUM_LINES = 0;
         settings.SHOWCLOCK = layer == Layer::Clock || layer == Layer::All;
