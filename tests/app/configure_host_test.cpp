@@ -132,6 +132,16 @@ protected:
     }
 
     // The code-coloured pixels of each quarter of the window, read as another client sees them.
+    // The code-coloured pixels of each quarter, once every quarter has more than `least`
+    // of them (or after 5 s, whatever they are by then).
+    std::vector<int> WaitForCodeInQuarters(Window window, int least) {
+        std::vector<int> code;
+        for (int i = 0; i < 100; ++i, g_usleep(50 * 1000)) {
+            code = CodeInQuarters(window);
+            if (code.size() == 4 && *std::min_element(code.begin(), code.end()) > least) break;
+        }
+        return code;
+    }
     std::vector<int> CodeInQuarters(Window window) {
         XWindowAttributes a{};
         if (!XGetWindowAttributes(Connection(), window, &a)) return {};
@@ -218,11 +228,7 @@ TEST_F(ConfigureHostTest, ThePreviewDrawsInsideTheSheetWhichIsTheOnlyWindow) {
     EXPECT_GE(a.width, 480);
     EXPECT_GE(a.height, 360);
     // Glyphs fall over the whole pane, in every quarter of it.
-    std::vector<int> code;
-    for (int i = 0; i < 100; ++i, g_usleep(50 * 1000)) {
-        code = CodeInQuarters(pane);
-        if (code.size() == 4 && *std::min_element(code.begin(), code.end()) > 50) break;
-    }
+    std::vector<int> code = WaitForCodeInQuarters(pane, 50);
     ASSERT_EQ(code.size(), 4u);
     for (int quarter = 0; quarter < 4; ++quarter) EXPECT_GT(code[quarter], 50) << "quarter " << quarter;
     EXPECT_EQ(ShownTopLevels(), 1) << "no preview window of its own beside the sheet";
@@ -234,10 +240,7 @@ TEST_F(ConfigureHostTest, ThePreviewDrawsInsideTheSheetWhichIsTheOnlyWindow) {
         g_usleep(50 * 1000);
     EXPECT_GT(grown.width, a.width + 400);
     EXPECT_GT(grown.height, a.height + 300);
-    for (int i = 0; i < 100; ++i, g_usleep(50 * 1000)) {
-        code = CodeInQuarters(pane);
-        if (code.size() == 4 && *std::min_element(code.begin(), code.end()) > 50) break;
-    }
+    code = WaitForCodeInQuarters(pane, 50);
     ASSERT_EQ(code.size(), 4u);
     for (int quarter = 0; quarter < 4; ++quarter) EXPECT_GT(code[quarter], 50) << "grown, quarter " << quarter;
 }
@@ -254,11 +257,7 @@ TEST_F(ConfigureHostTest, UnderGdkScaleThePreviewDrawsAtItsSizeInDevicePixels) {
     EXPECT_GE(a.width, 960);
     EXPECT_GE(a.height, 720);
     // A saver drawing at the pane's size in GTK units would leave three quarters black.
-    std::vector<int> code;
-    for (int i = 0; i < 100; ++i, g_usleep(50 * 1000)) {
-        code = CodeInQuarters(pane);
-        if (code.size() == 4 && *std::min_element(code.begin(), code.end()) > 200) break;
-    }
+    std::vector<int> code = WaitForCodeInQuarters(pane, 200);
     ASSERT_EQ(code.size(), 4u);
     for (int quarter = 0; quarter < 4; ++quarter) EXPECT_GT(code[quarter], 200) << "quarter " << quarter;
 }

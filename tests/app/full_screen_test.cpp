@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_on_xvfb.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_window_pixels.h"
@@ -24,26 +25,21 @@ namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
 
-class FullScreenTest : public ::testing::Test {
+class FullScreenTest : public ProgramOnXvfbTest {
 protected:
+    FullScreenTest() : ProgramOnXvfbTest(1280, 480) {}
     // Two monitors side by side, the right one primary.
     void SetUp() override {
-        ASSERT_TRUE(server.start(1280, 480)) << server.error();
+        ProgramOnXvfbTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(server.setMonitor({"LEFT", 0, 0, 640, 480, false, true}));
         ASSERT_TRUE(server.setMonitor({"RIGHT", 640, 0, 640, 480, true, false}));
-        dpy = XOpenDisplay(server.name().c_str());
-        ASSERT_NE(dpy, nullptr);
-    }
-    void TearDown() override {
-        if (dpy) XCloseDisplay(dpy);
     }
     // Starts the saver with the pointer at (x, y) and waits until both monitors show glyphs.
     void StartSaver(int x, int y) {
         XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
         XSync(dpy, False);
-        ASSERT_TRUE(program.start(
-            kProgram, {},
-            {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}}));
+        ASSERT_TRUE(program.start(kProgram, {}, env()));
         ASSERT_TRUE(WaitUntil(10, [&] { return WindowsNamed(dpy, "Korvel 3D").size() == 2; })) << program.errorOutput();
         for (unsigned long window : WindowsNamed(dpy, "Korvel 3D")) {
             WindowColours colours;
@@ -57,9 +53,6 @@ protected:
         XSync(dpy, False);
     }
 
-    XvfbServer server;
-    TempFolder config;
-    Display* dpy = nullptr;
     ChildProcess program;
 };
 

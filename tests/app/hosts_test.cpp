@@ -20,6 +20,7 @@
 
 #include "app/preview_pane.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_on_xvfb.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_window_pixels.h"
@@ -29,29 +30,15 @@ namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
 
-class HostOnDisplayTest : public ::testing::Test {
+class HostOnDisplayTest : public ProgramOnXvfbTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.start(800, 600)) << server.error();
-        dpy = XOpenDisplay(server.name().c_str());
-        ASSERT_NE(dpy, nullptr);
-    }
-    void TearDown() override {
-        if (dpy) XCloseDisplay(dpy);
-    }
-    std::vector<std::pair<std::string, std::string>> env() const {
-        return {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}};
-    }
+    HostOnDisplayTest() : ProgramOnXvfbTest(800, 600) {}
     // Waits until the window shows glyphs in the code colour over the background.
     WindowColours WaitForCode(unsigned long window) {
         WindowColours colours;
         WaitUntil(15, [&] { return CountWindowColours(dpy, window, &colours) && colours.code > 200; });
         return colours;
     }
-
-    XvfbServer server;
-    TempFolder config;
-    Display* dpy = nullptr;
 };
 
 void SendToWindow(Display* dpy, Window window, XEvent event) {

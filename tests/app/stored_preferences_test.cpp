@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_on_xvfb.h"
 #include "tests/support/png_frames.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/environment.h"
@@ -186,28 +187,14 @@ Shares CountShares(Display* dpy, Window window) {
     return shares;
 }
 
-class StoredPreferencesOnDisplayTest : public ::testing::Test {
+class StoredPreferencesOnDisplayTest : public ProgramOnXvfbTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.start(640, 480)) << server.error();
-        dpy = XOpenDisplay(server.name().c_str());
-        ASSERT_NE(dpy, nullptr);
-    }
-    void TearDown() override {
-        if (dpy) XCloseDisplay(dpy);
-    }
-    std::vector<std::pair<std::string, std::string>> env() const {
-        return {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}};
-    }
+    StoredPreferencesOnDisplayTest() : ProgramOnXvfbTest(640, 480) {}
     std::string IdOf(Window window) const {
         char id[32];
         std::snprintf(id, sizeof id, "0x%lx", window);
         return id;
     }
-
-    XvfbServer server;
-    TempFolder config;
-    Display* dpy = nullptr;
 };
 
 // XScreenSaver leaves out an option whose value is its settings file's default, so under it

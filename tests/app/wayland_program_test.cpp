@@ -91,13 +91,7 @@ class WaylandProgramTest : public ::testing::Test {
 protected:
     // False when the test cannot go on (skipped, or failed to set up).
     bool Start(const std::vector<SwayOutput>& outputs, const std::string& extraConfig = "") {
-        std::string missing;
-        const bool installed = SwayCompositor::toolsInstalled(&missing);
-        [&] { REQUIRE_ENVIRONMENT(installed, "missing programs: " + missing + " (make test installs them)"); }();
-        if (!installed) return false;
-        const bool up = sway.start(outputs, extraConfig);
-        [&] { REQUIRE_ENVIRONMENT(up, "sway cannot run here: " + sway.error()); }();
-        return up;
+        return StartSwayForTest(sway, outputs, extraConfig);
     }
     std::vector<std::pair<std::string, std::string>> env() const {
         auto environment = sway.clientEnvironment();

@@ -149,10 +149,19 @@ TEST_F(SurveyTest, SoftwareRendererIsListedWithItsMemory) {
     std::vector<RendererDescription> renderers;
     ASSERT_TRUE(survey->listRenderers(displays[0], &renderers));
     ASSERT_FALSE(renderers.empty());
-    if (renderers[0].name.find("llvmpipe") == std::string::npos) GTEST_SKIP() << "not Mesa's software renderer";
-    EXPECT_FALSE(renderers[0].accelerated);
-    // llvmpipe gives the machine's memory as its video memory.
-    EXPECT_GT(renderers[0].videoMemory, 0);
+    for (const RendererDescription& renderer : renderers) {
+        SCOPED_TRACE(renderer.name);
+        EXPECT_FALSE(renderer.name.empty());
+        // Mesa's software rasterizers say so; any other renderer is a device that accelerates.
+        const bool software = renderer.name.find("llvmpipe") != std::string::npos ||
+                              renderer.name.find("softpipe") != std::string::npos ||
+                              renderer.name.find("swrast") != std::string::npos;
+        EXPECT_EQ(renderer.accelerated, !software);
+        // A figure the renderer gave (llvmpipe gives the machine's memory), or -1 for none:
+        // never the 0 MB that used to stand in for "not asked".
+        EXPECT_NE(renderer.videoMemory, 0);
+        EXPECT_GE(renderer.videoMemory, -1);
+    }
 }
 
 TEST_F(SurveyTest, SecondCallWithoutChangeKeepsTheTable) {

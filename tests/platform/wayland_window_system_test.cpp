@@ -81,14 +81,7 @@ class WaylandWindowSystemTest : public ::testing::Test {
 protected:
     // False when the test cannot go on (skipped, or failed to set up).
     bool Start(const std::vector<SwayOutput>& outputs, const std::string& extraConfig = "") {
-        std::string missing;
-        const bool installed = SwayCompositor::toolsInstalled(&missing);
-        // (REQUIRE_ENVIRONMENT returns from the lambda; this function returns after it.)
-        [&] { REQUIRE_ENVIRONMENT(installed, "missing programs: " + missing + " (make test installs them)"); }();
-        if (!installed) return false;
-        const bool up = sway.start(outputs, extraConfig);
-        [&] { REQUIRE_ENVIRONMENT(up, "sway cannot run here: " + sway.error()); }();
-        if (!up) return false;
+        if (!StartSwayForTest(sway, outputs, extraConfig)) return false;
         environment = std::make_unique<WaylandClientEnvironment>(sway);
         std::string error;
         system = OpenWaylandWindowSystem(&error);

@@ -17,6 +17,8 @@ inline bool StrictEnvironment() {
     do {                                                                                       \
         if (!(available)) {                                                                    \
             if (StrictEnvironment()) FAIL() << "the test set-up should provide this: " << why; \
+            /* By hand, without make test's servers and tools, the test cannot run at all:  */ \
+            /* it is reported as skipped with the reason, never as passed.                  */ \
             GTEST_SKIP() << why;                                                               \
         }                                                                                      \
     } while (0)

@@ -1,5 +1,7 @@
 #include "tests/support/sway_compositor.h"
 
+#include "tests/support/environment.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -237,4 +239,15 @@ WaylandClientEnvironment::~WaylandClientEnvironment() {
         else
             unsetenv(name.c_str());
     }
+}
+
+bool StartSwayForTest(SwayCompositor& sway, const std::vector<SwayOutput>& outputs, const std::string& extraConfig) {
+    std::string missing;
+    const bool installed = SwayCompositor::toolsInstalled(&missing);
+    // REQUIRE_ENVIRONMENT returns from the lambda; this function returns after it.
+    [&] { REQUIRE_ENVIRONMENT(installed, "missing programs: " + missing + " (make test installs them)"); }();
+    if (!installed) return false;
+    const bool up = sway.start(outputs, extraConfig);
+    [&] { REQUIRE_ENVIRONMENT(up, "sway cannot run here: " + sway.error()); }();
+    return up;
 }
