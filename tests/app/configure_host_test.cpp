@@ -132,6 +132,20 @@ protected:
     }
 
     // The code-coloured pixels of each quarter of the window, read as another client sees them.
+    void ExpectCodeInEveryQuarter(Window pane, int least, const std::string& when) {
+        const std::vector<int> code = WaitForCodeInQuarters(pane, least);
+        ASSERT_EQ(code.size(), 4u);
+        for (int quarter = 0; quarter < 4; ++quarter) EXPECT_GT(code[quarter], least) << when << "quarter " << quarter;
+    }
+    // Starts the sheet, focuses it and finds its preview pane and the pane's size.
+    void OpenSheetWithItsPane(Window* pane, XWindowAttributes* attributes) {
+        Start();
+        FocusSheet();
+        ASSERT_TRUE(Connection());
+        *pane = PreviewPane();
+        ASSERT_NE(*pane, 0u);
+        ASSERT_TRUE(XGetWindowAttributes(Connection(), *pane, attributes));
+    }
     // The code-coloured pixels of each quarter, once every quarter has more than `least`
     // of them (or after 5 s, whatever they are by then).
     std::vector<int> WaitForCodeInQuarters(Window window, int least) {
@@ -218,19 +232,14 @@ protected:
 };
 
 TEST_F(ConfigureHostTest, ThePreviewDrawsInsideTheSheetWhichIsTheOnlyWindow) {
-    Start();
-    FocusSheet();
-    ASSERT_TRUE(Connection());
-    const Window pane = PreviewPane();
-    ASSERT_NE(pane, 0u);
+    Window pane = 0;
     XWindowAttributes a{};
-    ASSERT_TRUE(XGetWindowAttributes(Connection(), pane, &a));
+    OpenSheetWithItsPane(&pane, &a);
+    if (HasFatalFailure()) return;
     EXPECT_GE(a.width, 480);
     EXPECT_GE(a.height, 360);
     // Glyphs fall over the whole pane, in every quarter of it.
-    std::vector<int> code = WaitForCodeInQuarters(pane, 50);
-    ASSERT_EQ(code.size(), 4u);
-    for (int quarter = 0; quarter < 4; ++quarter) EXPECT_GT(code[quarter], 50) << "quarter " << quarter;
+    ExpectCodeInEveryQuarter(pane, 50, "");
     EXPECT_EQ(ShownTopLevels(), 1) << "no preview window of its own beside the sheet";
 
     // A larger sheet gives a larger pane, and the saver follows it to its new corners.
@@ -240,26 +249,19 @@ TEST_F(ConfigureHostTest, ThePreviewDrawsInsideTheSheetWhichIsTheOnlyWindow) {
         g_usleep(50 * 1000);
     EXPECT_GT(grown.width, a.width + 400);
     EXPECT_GT(grown.height, a.height + 300);
-    code = WaitForCodeInQuarters(pane, 50);
-    ASSERT_EQ(code.size(), 4u);
-    for (int quarter = 0; quarter < 4; ++quarter) EXPECT_GT(code[quarter], 50) << "grown, quarter " << quarter;
+    ExpectCodeInEveryQuarter(pane, 50, "grown, ");
 }
 
 TEST_F(ConfigureHostTest, UnderGdkScaleThePreviewDrawsAtItsSizeInDevicePixels) {
     extraEnvironment = {"GDK_SCALE=2"};
-    Start();
-    FocusSheet();
-    ASSERT_TRUE(Connection());
-    const Window pane = PreviewPane();
-    ASSERT_NE(pane, 0u);
+    Window pane = 0;
     XWindowAttributes a{};
-    ASSERT_TRUE(XGetWindowAttributes(Connection(), pane, &a));
+    OpenSheetWithItsPane(&pane, &a);
+    if (HasFatalFailure()) return;
     EXPECT_GE(a.width, 960);
     EXPECT_GE(a.height, 720);
     // A saver drawing at the pane's size in GTK units would leave three quarters black.
-    std::vector<int> code = WaitForCodeInQuarters(pane, 200);
-    ASSERT_EQ(code.size(), 4u);
-    for (int quarter = 0; quarter < 4; ++quarter) EXPECT_GT(code[quarter], 200) << "quarter " << quarter;
+    ExpectCodeInEveryQuarter(pane, 200, "");
 }
 
 TEST_F(ConfigureHostTest, TypingAGlyphSizeAndPressingSaveWritesTheStoreAndEnds) {
