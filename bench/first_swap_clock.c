@@ -1,12 +1,15 @@
-/* Loaded with LD_PRELOAD into the saver by bench/startup.sh: at the program's
- * first glXSwapBuffers, once the X server has the frame (a round trip after the
- * swap), writes to FIRST_SWAP_FILE the milliseconds since FIRST_SWAP_START (the
- * launching shell's $EPOCHREALTIME just before exec) and the process's CPU
- * milliseconds so far (every thread: a busy machine stretches the first figure,
- * hardly the second). The program itself is unchanged: no timing code or log
- * line in the product. With FIRST_SWAP_EXIT set the process ends right there,
+/* Loaded with LD_PRELOAD into a program by bench/startup.sh: at the program's
+ * first buffer swap, writes to FIRST_SWAP_FILE the milliseconds since
+ * FIRST_SWAP_START (the launching shell's $EPOCHREALTIME just before exec) and
+ * the process's CPU milliseconds so far (every thread: a busy machine stretches
+ * the first figure, hardly the second). After glXSwapBuffers it waits for the X
+ * server to hold the frame (a round trip); after eglSwapBuffers (glmatrix draws
+ * through EGL, whose display gives no X connection to wait on) it takes the time
+ * as the call returns. The programs themselves are unchanged: no timing code or
+ * log line in the product. With FIRST_SWAP_EXIT set the process ends right there,
  * so a run under a real-time scheduling class takes the processors no longer. */
 #define _GNU_SOURCE
+#include <EGL/egl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -17,12 +20,7 @@
 
 static int swapped;
 
-void glXSwapBuffers(Display* display, GLXDrawable drawable) {
-    static void (*real)(Display*, GLXDrawable);
-    if (!real) real = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
-    real(display, drawable);
-    if (swapped++) return;
-    XSync(display, False);
+static void note_first_swap(void) {
     struct timespec now, cpu;
     clock_gettime(CLOCK_REALTIME, &now);
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
@@ -38,4 +36,21 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     fprintf(file, "%.1f %.1f\n", elapsed, (cpu.tv_sec + cpu.tv_nsec * 1e-9) * 1000.0);
     if (fclose(file) == 0) rename(temporary, path);
     if (getenv("FIRST_SWAP_EXIT")) _exit(0);
+}
+
+void glXSwapBuffers(Display* display, GLXDrawable drawable) {
+    static void (*real)(Display*, GLXDrawable);
+    if (!real) real = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
+    real(display, drawable);
+    if (swapped++) return;
+    XSync(display, False);
+    note_first_swap();
+}
+
+EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
+    static EGLBoolean (*real)(EGLDisplay, EGLSurface);
+    if (!real) real = (EGLBoolean(*)(EGLDisplay, EGLSurface))dlsym(RTLD_NEXT, "eglSwapBuffers");
+    const EGLBoolean done = real(display, surface);
+    if (!swapped++) note_first_swap();
+    return done;
 }

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Start-up to the first frame on screen: the time from exec of `korvel3d` (full
 # screen, default settings) to its first buffer swap reaching the X server, under
-# a private Xvfb. bench/first_swap_clock (preloaded) takes the time at the swap.
-# One run first warms the file cache and writes the preference file; then RUNS
-# runs are timed: the median, fastest and slowest wall time, and the median CPU
-# time of the program until then (all its threads; steadier on a busy machine).
-# On a machine busy with other work, REALTIME=1 runs the server and the saver
-# under a real-time scheduling class (chrt, as root) so the figure shows the
-# saver's own start-up. Each run ends itself right after its first frame.
+# a private Xvfb, beside what other programs pay on the same display in the same
+# run: bench/first_frame_floor (the least a GLX program pays: load the driver,
+# make a context, clear, swap), and where installed glxgears -fullscreen and
+# XScreenSaver's glmatrix -root. bench/first_swap_clock (preloaded) takes the time
+# at each program's first swap and ends it there. One untimed round first warms
+# the file cache and writes the saver's preference file; then RUNS rounds, each
+# program once a round: per program the median, fastest and slowest wall time,
+# the median CPU time until then (all its threads; steadier on a busy machine)
+# and the ratio of medians against the floor.
+# On a machine busy with other work, REALTIME=1 runs the server and the programs
+# under a real-time scheduling class (chrt, as root).
 # Usage: bench/startup.sh [BUILD_DIR] [SIZE]   (size defaults to 1920x1080)
 set -euo pipefail
 export LC_ALL=C
@@ -15,11 +19,23 @@ BUILD=${1:-build}
 SIZE=${2:-1920x1080}
 RUNS=${RUNS:-15}
 PROGRAM=$BUILD/app/korvel3d
+FLOOR=$BUILD/bench/first_frame_floor
 CLOCK=$(readlink -f "$BUILD/bench/libfirst_swap_clock.so")
-[ -x "$PROGRAM" ] && [ -f "$CLOCK" ] || { echo "startup.sh: build $PROGRAM and $CLOCK first" >&2; exit 1; }
+GLMATRIX=${GLMATRIX:-/usr/libexec/xscreensaver/glmatrix}
+GLXGEARS=${GLXGEARS:-$(command -v glxgears || true)}
+[ -x "$PROGRAM" ] && [ -x "$FLOOR" ] && [ -f "$CLOCK" ] || {
+  echo "startup.sh: build $PROGRAM, $FLOOR and $CLOCK first" >&2
+  exit 1
+}
 
 RUN=()
 [ "${REALTIME:-0}" = 1 ] && RUN=(chrt -f 10)
+
+# name and command line of each program measured; the floor first.
+names=(floor korvel3d)
+commands=("$FLOOR" "$PROGRAM")
+if [ -n "$GLXGEARS" ] && [ -x "$GLXGEARS" ]; then names+=(glxgears); commands+=("$GLXGEARS -fullscreen"); fi
+if [ -x "$GLMATRIX" ]; then names+=(glmatrix); commands+=("$GLMATRIX -root"); fi
 
 work=$(mktemp -d)
 "${RUN[@]}" Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -noreset 3>"$work/display" >/dev/null 2>&1 &
@@ -29,37 +45,48 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(cat "$work/display")"
 mkdir "$work/config"
 
-# Prints "WALL CPU" milliseconds of one run, or "-" when no frame came within 10 s.
+# Prints "WALL CPU" milliseconds of one run of the command line, or "-" when no
+# frame came within 10 s.
 one_run() {
   rm -f "$work/first"
   (
     export DISPLAY=$display KORVEL3D_CONFIG_DIR=$work/config LD_PRELOAD=$CLOCK FIRST_SWAP_FILE=$work/first FIRST_SWAP_EXIT=1
-    FIRST_SWAP_START=$EPOCHREALTIME exec "${RUN[@]}" "$PROGRAM"
+    # shellcheck disable=SC2086  # the command line splits into the program and its options
+    FIRST_SWAP_START=$EPOCHREALTIME exec "${RUN[@]}" $1
   ) >/dev/null 2>&1 &
-  local saver=$!
+  local started=$!
   for _ in $(seq 1000); do [ -s "$work/first" ] && break; sleep 0.01; done
-  kill -TERM $saver 2>/dev/null || true
-  wait $saver 2>/dev/null || true
+  kill -TERM $started 2>/dev/null || true
+  wait $started 2>/dev/null || true
   if [ -s "$work/first" ]; then cat "$work/first"; else echo "-"; fi
 }
 
-one_run >/dev/null
-times=()
-for _ in $(seq "$RUNS"); do times+=("$(one_run)"); done
-printf '%s\n' "${times[@]}" | awk -v size="$SIZE" -v runs="$RUNS" '
+for i in "${!names[@]}"; do one_run "${commands[$i]}" >/dev/null; done
+for _ in $(seq "$RUNS"); do
+  for i in "${!names[@]}"; do echo "${names[$i]} $(one_run "${commands[$i]}")"; done
+done >"$work/times"
+
+echo "== start-up to the first frame on screen, $SIZE, $RUNS runs each (ms)"
+awk '
   function median(a, n,   i, j, x) {
     for (i = 1; i < n; i++) for (j = i; j > 0 && a[j - 1] > a[j]; j--) { x = a[j]; a[j] = a[j - 1]; a[j - 1] = x }
     return (n % 2) ? a[int(n / 2)] : (a[n / 2 - 1] + a[n / 2]) / 2
   }
-  BEGIN { n = 0; missed = 0 }
-  $1 == "-" { missed++; next }
-  { wall[n] = $1; cpu[n] = $2; n++ }
+  !($1 in seen) { seen[$1] = 1; order[count++] = $1 }
+  $2 == "-" { missed[$1]++; next }
+  { i = n[$1] + 0; wall[$1, i] = $2; cpu[$1, i] = $3; n[$1] = i + 1 }
   END {
-    if (n == 0) { printf "%-10s no first frame in %d runs\n", size, runs; exit 1 }
-    m = median(wall, n); c = median(cpu, n)
-    printf "%-10s start-up to the first frame: median %.1f ms (fastest %.1f, slowest %.1f), CPU %.1f ms; %d runs",
-           size, m, wall[0], wall[n - 1], c, n
-    if (missed) printf ", %d without a frame", missed
-    print ""
-  }'
+    printf "  %-10s %8s %8s %8s %8s %8s\n", "program", "median", "fastest", "slowest", "CPU", "÷floor"
+    for (k = 0; k < count; k++) {
+      p = order[k]
+      if (!n[p]) { printf "  %-10s no first frame\n", p; continue }
+      split("", w); split("", c)
+      for (i = 0; i < n[p]; i++) { w[i] = wall[p, i]; c[i] = cpu[p, i] }
+      m = median(w, n[p]); mc = median(c, n[p])
+      if (p == "floor") floor = m
+      printf "  %-10s %8.1f %8.1f %8.1f %8.1f %8.2f", p, m, w[0], w[n[p] - 1], mc, floor ? m / floor : 0
+      if (missed[p]) printf "  (%d runs without a frame)", missed[p]
+      print ""
+    }
+  }' "$work/times"
 uptime | sed 's/.*load/load/'

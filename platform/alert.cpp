@@ -10,7 +10,13 @@ AlertHandler& Handler() {
     return handler;
 }
 
+thread_local std::vector<HeldAlert>* heldOnThisThread = nullptr;
+
 }  // namespace
+
+AlertHold::AlertHold(std::vector<HeldAlert>* into) : previous_(heldOnThisThread) { heldOnThisThread = into; }
+
+AlertHold::~AlertHold() { heldOnThisThread = previous_; }
 
 AlertHandler SetAlertHandler(AlertHandler handler) {
     AlertHandler previous = std::move(Handler());
@@ -19,6 +25,10 @@ AlertHandler SetAlertHandler(AlertHandler handler) {
 }
 
 void ShowCriticalAlert(const std::string& title, const std::string& text) {
+    if (heldOnThisThread) {
+        heldOnThisThread->push_back({title, text});
+        return;
+    }
     if (Handler()) {
         Handler()(title, text);
         return;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "resources/res_file.h"
 #include "resources/tga_loader.h"
 
 namespace {
@@ -19,50 +18,77 @@ uint8_t AlphaFor(int alphaMode, const uint8_t* rgb, const uint8_t* key) {
     }
 }
 
+void Upload(GLint level, const MipLevel& pixels) {
+    glTexImage2D(GL_TEXTURE_2D, level, 4, GLsizei(pixels.width), GLsizei(pixels.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.rgba.data());
+}
+
 }  // namespace
 
-bool BuildTexture(Texture* texture, int alphaMode, bool mipmaps) {
+bool PreparePicture(Texture* texture, int alphaMode, bool mipmaps, ReadyPicture* picture) {
     if (texture == nullptr || texture->pixels == nullptr) return false;  // nothing decoded
 
     const uint8_t key[3] = {texture->pixels[0], texture->pixels[1], texture->pixels[2]};
-
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    texture->glName = name;
-    glBindTexture(GL_TEXTURE_2D, name);
-
     const size_t count = size_t(texture->width) * texture->height;
-    uint8_t* rgba = static_cast<uint8_t*>(std::malloc(count * 4));
-    if (!rgba) return false;
+    MipLevel& base = picture->base;
+    try {
+        base.rgba.resize(count * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    base.width = int(texture->width);
+    base.height = int(texture->height);
 
     // A 32-bit image is read 4 bytes a pixel; its alpha, like a 24-bit
     // image's, comes from the alpha mode.
     const size_t stride = texture->bitsPerPixel == 32 ? 4 : 3;
     for (size_t p = 0; p < count; ++p) {
         const uint8_t* source = texture->pixels + stride * p;
-        uint8_t* target = rgba + 4 * p;
+        uint8_t* target = base.rgba.data() + 4 * p;
         target[0] = source[0];
         target[1] = source[1];
         target[2] = source[2];
         target[3] = AlphaFor(alphaMode, source, key);
     }
-
-    // The fixed-function way to mipmaps (OpenGL 1.4): the driver builds them at upload.
-    if (mipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(texture->width), GLsizei(texture->height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-
     std::free(texture->pixels);
     texture->pixels = nullptr;
-    std::free(rgba);
+
+    picture->mipmapped = mipmaps;
+    try {
+        picture->smaller = mipmaps ? MipmapChain(base.rgba.data(), base.width, base.height) : std::vector<MipLevel>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 
-bool LoadTexturesFromDataFile(const char* path, Texture** array, int32_t* count) {
+void UploadPicture(Texture* texture, const ReadyPicture& picture) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    texture->glName = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    // The filter first: with it the driver allocates every level at the first upload.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, picture.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    Upload(0, picture.base);
+    for (size_t level = 0; level < picture.smaller.size(); ++level) Upload(GLint(level + 1), picture.smaller[level]);
+}
+
+bool BuildTexture(Texture* texture, int alphaMode, bool mipmaps) {
+    ReadyPicture picture;
+    if (!PreparePicture(texture, alphaMode, mipmaps, &picture)) return false;
+    UploadPicture(texture, picture);
+    return true;
+}
+
+bool ReadPicture(RESFILE* archive, int32_t index, Texture* texture, ReadyPicture* picture) {
+    return archive->SeekLump(index) && LoadTGA2(texture, &archive->STREAM) &&
+           PreparePicture(texture, archive->LUMPS[index].ALPHAMODE, index >= kFirstMipmappedSlot, picture);
+}
+
+bool LoadTexturesFromDataFile(const char* path, Texture** array, int32_t* count, int32_t loadNow) {
     RESFILE reader;
     if (!reader.Open(path)) return false;  // the reader closes as it goes out of scope
 
@@ -79,14 +105,14 @@ bool LoadTexturesFromDataFile(const char* path, Texture** array, int32_t* count)
     delete[] * array;
     *array = textures;
 
-    for (int32_t i = 0; i < *count; ++i) {
-        const RESLUMP& lump = reader.LUMPS[i];
-        if (lump.LUMPTYPE != 1) continue;
-        if (!reader.SeekLump(i) || !LoadTGA2(&textures[i], &reader.STREAM) ||
-            !BuildTexture(&textures[i], lump.ALPHAMODE, i >= kFirstMipmappedSlot)) {
+    for (int32_t i = 0; i < std::min(*count, loadNow); ++i) {
+        if (reader.LUMPS[i].LUMPTYPE != 1) continue;
+        ReadyPicture picture;
+        if (!ReadPicture(&reader, i, &textures[i], &picture)) {
             reader.Close();
             return false;
         }
+        UploadPicture(&textures[i], picture);
     }
     reader.Close();
     return true;

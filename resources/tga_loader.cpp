@@ -7,8 +7,8 @@
 
 #include "platform/alert.h"
 
-TGAHeader tgaheader;
-TGA tga;
+thread_local TGAHeader tgaheader;
+thread_local TGA tga;
 const uint8_t uTGAcompare[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t cTGAcompare[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 

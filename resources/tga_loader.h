@@ -25,9 +25,10 @@ struct TGA {
     uint32_t bpp;
 };
 
-// Working storage shared by every decode: two decodes must never overlap.
-extern TGAHeader tgaheader;
-extern TGA tga;
+// Working storage shared by every decode on a thread: two decodes on one thread
+// must never overlap; each thread has its own, so pictures decode side by side.
+extern thread_local TGAHeader tgaheader;
+extern thread_local TGA tga;
 extern const uint8_t uTGAcompare[12];  // uncompressed true-colour
 extern const uint8_t cTGAcompare[12];  // run-length true-colour
 

@@ -51,7 +51,11 @@ float SSMAIN::BannerScale() const {
     return std::min(WIDTH / 1024.0f, HEIGHT / 768.0f);
 }
 
-uint32_t SSMAIN::SlotTexture(uint32_t slot) const { return TEXTURES ? TEXTURES[slot].glName : 0; }
+uint32_t SSMAIN::SlotTexture(uint32_t slot, bool shown) {
+    if (!TEXTURES) return 0;
+    if (shown && laterPictures_) laterPictures_->finish(int32_t(slot), TEXTURES);
+    return TEXTURES[slot].glName;
+}
 
 void SSMAIN::ClockCells(int hour, int minute, int second, bool twelveHour, int cells[8]) {
     if (twelveHour) {
@@ -99,17 +103,20 @@ void SSMAIN::DoOverlay() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
 
+    // Banners wholly below or above the view cover no pixel: their pictures need not be
+    // there yet.
+    const bool bannersInView = BANNERPOS.y + 32 > 0 && BANNERPOS.y < height;
     glPushMatrix();
     glScalef(k, k, 1);
     glPushMatrix();
     glTranslatef(BANNERPOS.x, BANNERPOS.y, 0);
-    glBindTexture(GL_TEXTURE_2D, SlotTexture(1));
+    glBindTexture(GL_TEXTURE_2D, SlotTexture(1, bannersInView));
     BannerQuad(256, 32);
     glPopMatrix();
 
     glPushMatrix();
     glTranslatef(width * 0.5 - 256, BANNERPOS.y, 0);
-    glBindTexture(GL_TEXTURE_2D, SlotTexture(BANNERSLOT));
+    glBindTexture(GL_TEXTURE_2D, SlotTexture(BANNERSLOT, bannersInView));
     BannerQuad(512, 32);
     glPopMatrix();
     glPopMatrix();
@@ -178,8 +185,9 @@ void SSMAIN::DoIntro() {
             INTRODONE = true;
     }
 
+    // A picture at no opacity blends to exactly what is under it: it need not be there yet.
     glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, SlotTexture(2));
+    glBindTexture(GL_TEXTURE_2D, SlotTexture(2, INTROFADEA > 0));
     glTranslatef(512, 614.4f, 0);
     glColor4f(1, 1, 1, INTROFADEA);
     glScalef(2, 2, 1);
@@ -187,7 +195,7 @@ void SSMAIN::DoIntro() {
     glPopMatrix();
 
     glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, SlotTexture(3));
+    glBindTexture(GL_TEXTURE_2D, SlotTexture(3, INTROFADEB > 0));
     glTranslatef(1024 - 1024 * INTROSLIDEB * 0.5, 192, 0);
     glColor4f(1, 1, 1, INTROFADEB);
     glScalef(2, 2, 1);

@@ -35,6 +35,7 @@ void SSMAIN::DiscardCode() {
 }
 
 void SSMAIN::ReleaseTextures() {
+    laterPictures_.reset();
     delete[] TEXTURES;
     TEXTURES = nullptr;
 }
@@ -67,7 +68,21 @@ void SSMAIN::Update(double seconds) {
     CODE->FRAMETIME = seconds;
 }
 
+void SSMAIN::LoadPicturesLater(const char* path, int32_t firstSlot) {
+    std::vector<int32_t> slots;
+    for (int32_t slot = firstSlot; slot < NUMTEXTURES; ++slot) slots.push_back(slot);
+    laterPictures_ = slots.empty() ? nullptr : std::make_unique<PictureLoader>(path, std::move(slots));
+}
+
+bool SSMAIN::PicturesWaiting() const { return laterPictures_ && laterPictures_->waiting(); }
+
 void SSMAIN::Draw() {
+    if (laterPictures_) {
+        // After the first frame: nothing delays it, and the pictures are wanted seconds later.
+        if (framesDrawn_ > 0 && !PREVIEW) laterPictures_->begin();
+        laterPictures_->uploadFinished(TEXTURES);
+    }
+    ++framesDrawn_;
     glLoadIdentity();
     // Colour only: the field and the overlay both draw with the depth test off, so
     // nothing reads the depth buffer, and clearing it would be a pass over it per frame.
@@ -85,7 +100,8 @@ void SSMAIN::Draw() {
 }
 
 bool LoadDriverTextures(SSMAIN* driver, const char* path) {
-    const bool loaded = LoadTexturesFromDataFile(path, &driver->TEXTURES, &driver->NUMTEXTURES);
+    const bool loaded = LoadTexturesFromDataFile(path, &driver->TEXTURES, &driver->NUMTEXTURES, 1);
+    if (loaded) driver->LoadPicturesLater(path, 1);
     ShareGlyphAtlas(driver);
     return loaded;
 }

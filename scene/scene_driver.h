@@ -4,8 +4,10 @@
 // scene/ (the effect) may use resources/, geometry/ and diag/, and OpenGL; nothing of
 // front/, app/ or platform/ back ends.
 #include <cstdint>
+#include <memory>
 
 #include "geometry/vector3d.h"
+#include "resources/picture_loader.h"
 #include "resources/texture.h"
 #include "scene/code_field.h"
 
@@ -38,6 +40,13 @@ public:
     // The eight atlas cells of a time: hh, separator (10), mm, separator, ss.
     static void ClockCells(int hour, int minute, int second, bool twelveHour, int cells[8]);
 
+    // The slots from firstSlot on get their pictures from the archive at path later:
+    // decoded on a thread from the second frame on (outside the preview, which shows
+    // none of them), each by the time a frame first shows it.
+    void LoadPicturesLater(const char* path, int32_t firstSlot);
+    // Whether some slot still waits for its picture.
+    bool PicturesWaiting() const;
+
     double TOTALTIME;
     double FRAMETIME;
     int32_t WIDTH;
@@ -58,12 +67,20 @@ public:
 
 private:
     void ReleaseTextures();
-    uint32_t SlotTexture(uint32_t slot) const;
+    // The slot's texture name. For a draw that shows it, its picture is uploaded first
+    // if it was still on its way; one that cannot show it (no opacity, out of view)
+    // takes the name as it is, 0 while the picture is on its way. Such draws stay:
+    // leaving them out moves the rounding of a few of the field's pixels.
+    uint32_t SlotTexture(uint32_t slot, bool shown = true);
+
+    std::unique_ptr<PictureLoader> laterPictures_;
+    int64_t framesDrawn_ = 0;
 };
 
 // The driver's textures from the resource archive at path, into its slots, and the
 // glyph atlas (slot 0) handed to the code field, as every set-up of the saver does.
-// False when the archive could not be read whole; the slots then hold what was loaded.
+// The atlas is loaded now, the overlay's pictures later (LoadPicturesLater). False when
+// the archive or its atlas could not be read.
 bool LoadDriverTextures(SSMAIN* driver, const char* path);
 // Hands the code field the glyph atlas of slot 0 (none while no slots are loaded).
 void ShareGlyphAtlas(SSMAIN* driver);

@@ -58,11 +58,11 @@ TEST_F(BasicOpenGLViewTest, SetupSeedsFromTheStartTimeAndLoadsTheArchive) {
     // The banner slot is the first draw after the seed.
     srand(static_cast<uint32_t>(view->startTime));
     EXPECT_EQ(driver->BANNERSLOT, 4u + rand() % 2);
+    // The glyph atlas now; the overlay's pictures come after the first frame.
     EXPECT_EQ(driver->NUMTEXTURES, 7);
-    for (int slot = 0; slot < 7; ++slot) {
-        EXPECT_NE(driver->TEXTURES[slot].glName, 0u) << slot;
-        EXPECT_EQ(driver->TEXTURES[slot].pixels, nullptr) << slot;
-    }
+    EXPECT_NE(driver->TEXTURES[0].glName, 0u);
+    EXPECT_TRUE(driver->PicturesWaiting());
+    for (int slot = 0; slot < 7; ++slot) EXPECT_EQ(driver->TEXTURES[slot].pixels, nullptr) << slot;
     EXPECT_EQ(driver->CODE->GLYPHTEX, driver->TEXTURES[0].glName);
     EXPECT_EQ(driver->BANNERPOS.x, 640 - 256);
     EXPECT_TRUE(view->fAnimate);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/picture_loader.h"
 #include "resources/res_file.h"
 #include "resources/texture_set.h"
 #include "resources/tga_loader.h"
@@ -126,11 +127,20 @@ protected:
         }
     }
 
-    // The texture set: the scene reads slots 0 to 5 whatever the count.
-    static void LoadSet(const char* path) {
+    // The texture set: the scene reads slots 0 to 5 whatever the count. Later, the
+    // pictures past the atlas come through the loader's thread and are finished in an
+    // order of their own.
+    static void LoadSet(const char* path, bool later) {
         Texture* slots = new Texture[6];
         int32_t count = 0;
-        LoadTexturesFromDataFile(path, &slots, &count);
+        if (LoadTexturesFromDataFile(path, &slots, &count, later ? 1 : INT32_MAX) && later) {
+            std::vector<int32_t> rest;
+            for (int32_t i = 1; i < count; ++i) rest.push_back(i);
+            PictureLoader loader(path, rest);
+            loader.begin();
+            for (int32_t i = count - 1; i >= 1; --i) loader.finish(i, slots);
+            EXPECT_FALSE(loader.waiting());
+        }
         // Every slot ends empty or built: a failed decode keeps no pixels.
         for (int i = 0; i < kMinTextureSlots; ++i) EXPECT_EQ(slots[i].pixels, nullptr) << "slot " << i;
         delete[] slots;
@@ -151,7 +161,7 @@ TEST_F(HostileInputFuzz, DamagedArchivesThroughReaderAndTextureSet) {
             SCOPED_TRACE("archive " + std::to_string(a) + " case " + std::to_string(n));
             file.Rewrite(mutator.Mutate(archives[a], true));
             Walk(file.path());
-            LoadSet(file.path());
+            LoadSet(file.path(), n % 2 == 1);
             if (HasFatalFailure()) return;
         }
     }

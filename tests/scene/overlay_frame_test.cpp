@@ -231,3 +231,72 @@ TEST_F(OverlayFrameTest, ClockDigitsAreSharpAt4K) {
 }
 
 }  // namespace
+
+// The saver's first frames as a host draws them, from the starting state: the intro
+// still at no opacity, the banners out of view.
+class FirstFramesTest : public GLTest {
+protected:
+    static constexpr int kWidth = 640, kHeight = 360;
+    void SetUp() override { createContext(kWidth, kHeight); }
+
+    std::unique_ptr<SSMAIN> Driver(bool preview, bool clock, bool everyPictureNow) {
+        srand(3);
+        auto driver = std::make_unique<SSMAIN>(kWidth);
+        driver->Setup(preview, kWidth, kHeight);
+        const char* archive = KORVEL_BUILD_DIR "/app/quimble.drovanets";
+        if (everyPictureNow)
+            EXPECT_TRUE(LoadTexturesFromDataFile(archive, &driver->TEXTURES, &driver->NUMTEXTURES));
+        else
+            EXPECT_TRUE(LoadDriverTextures(driver.get(), archive));
+        SETTINGS settings = Defaults().settings;
+        settings.SHOWCLOCK = clock;
+        driver->CODE->Setup(&settings);
+        ShareGlyphAtlas(driver.get());
+        return driver;
+    }
+    void Frame(SSMAIN* driver) {
+        driver->Update(1 / 60.0);
+        glViewport(0, 0, kWidth, kHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, static_cast<float>(kWidth) / kHeight, 1.0, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        driver->Draw();
+        capture();
+    }
+    static std::vector<int> Uploaded(const SSMAIN& driver) {
+        std::vector<int> slots;
+        for (int i = 0; i < driver.NUMTEXTURES; ++i)
+            if (driver.TEXTURES[i].glName != 0) slots.push_back(i);
+        return slots;
+    }
+};
+
+TEST_F(FirstFramesTest, TheFirstFrameWaitsForNoPictureItDoesNotShow) {
+    for (bool clock : {false, true}) {
+        SCOPED_TRACE(clock ? "clock" : "no clock");
+        auto whole = Driver(false, clock, true);
+        Frame(whole.get());
+        const std::vector<uint8_t> expected = pixels;
+
+        auto later = Driver(false, clock, false);
+        Frame(later.get());
+        EXPECT_EQ(Uploaded(*later), clock ? std::vector<int>({0, 6}) : std::vector<int>({0}));
+        EXPECT_TRUE(later->PicturesWaiting());
+        EXPECT_TRUE(pixels == expected) << "the same first frame";
+
+        // From the second frame on the rest arrive, one a frame at most.
+        for (int frame = 0; frame < 2000 && later->PicturesWaiting(); ++frame) {
+            const size_t before = Uploaded(*later).size();
+            Frame(later.get());
+            EXPECT_LE(Uploaded(*later).size(), before + 1);
+        }
+        EXPECT_EQ(Uploaded(*later), std::vector<int>({0, 1, 2, 3, 4, 5, 6}));
+    }
+}
+
+TEST_F(FirstFramesTest, APreviewDecodesNoPictureItNeverShows) {
+    auto preview = Driver(true, false, false);
+    for (int frame = 0; frame < 30; ++frame) Frame(preview.get());
+    EXPECT_EQ(Uploaded(*preview), std::vector<int>({0}));
+}
