@@ -1,5 +1,8 @@
 #include "resources/picture_loader.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <system_error>
 #include <utility>
 
@@ -19,11 +22,18 @@ void PictureLoader::begin() {
     if (thread_.joinable()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return;
+    // The thread takes no signal: a termination request, or the store's wake-up, reaches
+    // the drawing thread, whose waits it is meant to interrupt.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
         thread_ = std::thread(&PictureLoader::run, this);
+        pthread_setname_np(thread_.native_handle(), kThreadName);  // as top -H and debuggers show it
     } catch (const std::system_error&) {
         stopping_ = true;  // no thread to be had: finish() decodes what is drawn
     }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void PictureLoader::run() {

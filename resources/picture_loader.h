@@ -16,6 +16,8 @@
 
 class PictureLoader {
 public:
+    static constexpr const char* kThreadName = "korvel3d-pics";
+
     // The lumps `slots` of the archive at path wait for their pictures (a lump that is
     // no image gives none); nothing is read before begin() or finish().
     PictureLoader(std::string path, std::vector<int32_t> slots);
