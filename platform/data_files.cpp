@@ -47,4 +47,9 @@ std::string DataFileMissing(const std::string& file) {
     return text;
 }
 
+std::string ProgramBesideThis(const std::string& name) {
+    const std::string folder = ProgramFolder();
+    return folder.empty() ? "" : folder + "/" + name;
+}
+
 void SetDataSearchFolder(const std::string& folder) { searchFolder = folder; }

@@ -15,6 +15,10 @@ std::vector<std::string> DataFileCandidates(const std::string& file);
 // One line saying that the file is missing and every path that was tried.
 std::string DataFileMissing(const std::string& file);
 
+// The path another program of ours has beside this one (the same folder: the
+// build tree's app/, or the installation's bin/), "" when the folder is unknown.
+std::string ProgramBesideThis(const std::string& name);
+
 // Looks in this folder first (tests point it at the build tree's resources);
 // "" removes it.
 void SetDataSearchFolder(const std::string& folder);

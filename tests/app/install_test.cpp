@@ -58,6 +58,7 @@ CommandOutput Uninstall(const std::string& destdir, const std::string& manifest)
 // The files of an install under its prefix.
 const std::vector<std::string> kInstalled = {
     "bin/korvel3d",
+    "bin/korvel3d-settings",
     "share/korvel3d/quimble.drovanets",
     "share/korvel3d/Korvel3DSS.ui",
     "libexec/xscreensaver/korvel3d",
@@ -101,6 +102,11 @@ TEST(InstallTest, InstallsAMovableTreeThatRunsAndUninstallsToNothing) {
     const CommandOutput help = RunCommand(env + program + " --help");
     EXPECT_EQ(help.status, 0) << help.text;
     EXPECT_EQ(help.text, HelpText());
+    // The saver loads no GTK; the settings program that --configure runs does.
+    const std::string settings = ShellQuoted(moved + "/usr/bin/korvel3d-settings");
+    EXPECT_EQ(RunCommand("ldd " + program).text.find("libgtk-3"), std::string::npos);
+    EXPECT_NE(RunCommand("ldd " + settings).text.find("libgtk-3"), std::string::npos);
+    EXPECT_EQ(RunCommand(settings + " --version").text, "korvel3d-settings " KORVEL3D_VERSION "\n");
     const CommandOutput bad = RunCommand(env + program + " --glyph-size 500");
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.text, "korvel3d: --glyph-size takes a whole number from 5 to 60, not '500'\n");
