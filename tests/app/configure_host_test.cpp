@@ -157,16 +157,15 @@ protected:
         return code;
     }
     std::vector<int> CodeInQuarters(Window window) {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(Connection(), window, &a)) return {};
-        std::vector<int> quarters(4, 0);
-        XImage* image = XGetImage(Connection(), window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        XImage* image = static_cast<XImage*>(ReadWindowImage(Connection(), window));
         if (!image) return {};
+        std::vector<int> quarters(4, 0);
         for (int y = 0; y < image->height; ++y)
             for (int x = 0; x < image->width; ++x) {
                 const unsigned long pixel = XGetPixel(image, x, y);
                 const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-                if (g >= 60 && g > 2 * r && 2 * g > 3 * b) ++quarters[(2 * y / a.height) * 2 + 2 * x / a.width];
+                if (g >= 60 && g > 2 * r && 2 * g > 3 * b)
+                    ++quarters[(2 * y / image->height) * 2 + 2 * x / image->width];
             }
         XDestroyImage(image);
         return quarters;

@@ -157,7 +157,7 @@ TEST_F(ForeignWindowTest, HackModeFollowsTheWindowAndEndsCleanlyWhenItIsDestroye
     XResizeWindow(dpy, window, 640, 480);
     XSync(dpy, False);
     bool reachesNewArea = WaitUntil(15, [&] {
-        XImage* image = XGetImage(dpy, window, 400, 300, 240, 180, AllPlanes, ZPixmap);
+        XImage* image = static_cast<XImage*>(ReadWindowImage(dpy, window, 400, 300, 240, 180));
         if (!image) return false;
         int green = 0;
         for (int y = 0; y < image->height; ++y)
@@ -304,7 +304,7 @@ namespace {
 // Pixels of the highlight colour (pure blue here) in the middle fifth of a window's height,
 // where the clock stands; the columns' leading glyphs add only a few.
 int ClockBandPixels(Display* dpy, Window window, int width, int height) {
-    XImage* image = XGetImage(dpy, window, 0, height * 2 / 5, width, height / 5, AllPlanes, ZPixmap);
+    XImage* image = static_cast<XImage*>(ReadWindowImage(dpy, window, 0, height * 2 / 5, width, height / 5));
     if (!image) return -1;
     int blue = 0;
     for (int y = 0; y < image->height; ++y)

@@ -24,6 +24,7 @@
 #include "tests/support/program_on_xvfb.h"
 #include "tests/support/png_frames.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x_window_pixels.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
@@ -165,14 +166,7 @@ struct Shares {
 };
 Shares CountShares(Display* dpy, Window window) {
     Shares shares;
-    // A window being mapped or resized would fail XGetImage: read only a viewable one, and
-    // let an error in between come back as no image rather than end the test.
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(dpy, window, &attributes) || attributes.map_state != IsViewable) return shares;
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    XImage* image = XGetImage(dpy, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    XSync(dpy, False);
-    XSetErrorHandler(previous);
+    XImage* image = static_cast<XImage*>(ReadWindowImage(dpy, window));
     if (!image) return shares;
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x) {

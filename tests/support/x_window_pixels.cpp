@@ -3,11 +3,22 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-bool CountWindowColours(void* display, unsigned long window, WindowColours* colours) {
+void* ReadWindowImage(void* display, unsigned long window, int x, int y, unsigned width, unsigned height) {
     Display* dpy = static_cast<Display*>(display);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(dpy, window, &attributes)) return false;
-    XImage* image = XGetImage(dpy, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XImage* image = nullptr;
+    if (XGetWindowAttributes(dpy, window, &attributes) && attributes.map_state == IsViewable) {
+        if (width == 0) width = attributes.width, height = attributes.height;
+        image = XGetImage(dpy, window, x, y, width, height, AllPlanes, ZPixmap);
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return image;
+}
+
+bool CountWindowColours(void* display, unsigned long window, WindowColours* colours) {
+    XImage* image = static_cast<XImage*>(ReadWindowImage(display, window));
     if (!image) return false;
     *colours = {};
     for (int y = 0; y < image->height; ++y)

@@ -9,7 +9,13 @@ struct WindowColours {
     int total = 0;
 };
 
-// Counts the window's pixels by kind (XGetImage); false when it cannot be read.
+// The pixels of a rectangle of the window (all of it when width is 0) as an XImage* the
+// caller frees with XDestroyImage, or null while they cannot be read: a window found by
+// its name may not be mapped yet, may be changing size or may be gone, and the X error
+// that XGetImage would raise then (which ends the test by default) is swallowed.
+void* ReadWindowImage(void* display, unsigned long window, int x = 0, int y = 0, unsigned width = 0,
+                      unsigned height = 0);
+// Counts the window's pixels by kind; false when they cannot be read.
 bool CountWindowColours(void* display, unsigned long window, WindowColours* colours);
 // The first top-level window with this name (WM_NAME), or 0.
 unsigned long FindWindowNamed(void* display, const std::string& name);
