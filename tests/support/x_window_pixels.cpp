@@ -41,6 +41,8 @@ std::vector<unsigned long> WindowsNamed(void* display, const std::string& name) 
     unsigned count = 0;
     std::vector<unsigned long> found;
     if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return found;
+    // A window may go between the listing and the question: no name, not the end of the test.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     for (unsigned i = 0; i < count; ++i) {
         char* title = nullptr;
         if (XFetchName(dpy, children[i], &title) && title) {
@@ -48,6 +50,8 @@ std::vector<unsigned long> WindowsNamed(void* display, const std::string& name) 
             XFree(title);
         }
     }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
     if (children) XFree(children);
     return found;
 }
