@@ -22,8 +22,10 @@ int RunSettingsProgram(char** argv) {
 
 std::vector<std::string> SettingsArguments(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
+    if (arguments.empty()) arguments.push_back(kSettingsProgram);  // started with no name at all
     bool asked = false;
-    for (int i = 1; i < argc; ++i) asked |= arguments[i] == "--configure" || arguments[i] == "-configure";
-    if (!asked) arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), "--configure");
+    for (size_t i = 1; i < arguments.size(); ++i)
+        asked |= arguments[i] == "--configure" || arguments[i] == "-configure";
+    if (!asked) arguments.insert(arguments.begin() + 1, "--configure");
     return arguments;
 }

@@ -1,10 +1,8 @@
 #include "resources/picture_loader.h"
 
-#include <pthread.h>
-#include <signal.h>
-
-#include <system_error>
 #include <utility>
+
+#include "resources/quiet_thread.h"
 
 PictureLoader::PictureLoader(std::string path, std::vector<int32_t> slots) : path_(std::move(path)) {
     for (int32_t slot : slots) pictures_[slot];
@@ -22,18 +20,11 @@ void PictureLoader::begin() {
     if (thread_.joinable()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return;
-    // The thread takes no signal: a termination request, or the store's wake-up, reaches
-    // the drawing thread, whose waits it is meant to interrupt.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
-        thread_ = std::thread(&PictureLoader::run, this);
-        pthread_setname_np(thread_.native_handle(), kThreadName);  // as top -H and debuggers show it
-    } catch (const std::system_error&) {
+        thread_ = StartQuietThread(kThreadName, [this] { run(); });
+    } catch (...) {
         stopping_ = true;  // no thread to be had: finish() decodes what is drawn
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void PictureLoader::run() {
@@ -44,9 +35,9 @@ void PictureLoader::run() {
         if (stopping_) return;
         if (picture.stage != Stage::Waiting) continue;
         picture.stage = Stage::Decoding;
-        Picture decoded;
         lock.unlock();
-        if (opened) decode(&archive, slot, &decoded);
+        Picture decoded;
+        decode(opened ? &archive : nullptr, slot, &decoded);
         lock.lock();
         decoded.stage = Stage::Decoded;
         picture = std::move(decoded);
@@ -54,15 +45,29 @@ void PictureLoader::run() {
     }
 }
 
-void PictureLoader::decode(RESFILE* archive, int32_t slot, Picture* picture) const {
+void PictureLoader::decode(RESFILE* archive, int32_t slot, Picture* picture) {
     AlertHold hold(&picture->alerts);
-    if (slot >= int32_t(archive->HEADER.NUMLUMPS) || archive->LUMPS[slot].LUMPTYPE != 1) return;
-    Texture decoded;
-    picture->ok = ReadPicture(archive, slot, &decoded, &picture->ready);
-    picture->width = decoded.width;
-    picture->height = decoded.height;
-    picture->bitsPerPixel = decoded.bitsPerPixel;
-    picture->format = decoded.format;
+    try {
+        if (!archive) {
+            // Said once: every later picture of a file gone meanwhile is missing alike.
+            std::lock_guard<std::mutex> lock(saidMutex_);
+            if (!saidArchiveMissing_)
+                ShowCriticalAlert("ERROR", "The resource archive " + path_ +
+                                               " can no longer be read: the overlay's pictures are left out");
+            saidArchiveMissing_ = true;
+            return;
+        }
+        if (slot < 0 || slot >= int32_t(archive->HEADER.NUMLUMPS) || archive->LUMPS[slot].LUMPTYPE != 1) return;
+        Texture decoded;
+        picture->ok = ReadPicture(archive, slot, &decoded, &picture->ready);
+        picture->width = decoded.width;
+        picture->height = decoded.height;
+        picture->bitsPerPixel = decoded.bitsPerPixel;
+        picture->format = decoded.format;
+    } catch (...) {
+        picture->ok = false;  // out of memory on the way: no picture, and nobody waits for ever
+        picture->ready = ReadyPicture();
+    }
 }
 
 void PictureLoader::upload(int32_t slot, Picture* picture, Texture* textures) {
@@ -95,15 +100,14 @@ void PictureLoader::finish(int32_t slot, Texture* textures) {
     if (found == pictures_.end() || found->second.stage == Stage::Uploaded) return;
     Picture& picture = found->second;
     if (picture.stage == Stage::Waiting) {
-        picture.stage = Stage::Decoding;
+        // Taken here: the thread passes it by, and an alert shown during the upload that
+        // draws a frame finds it done rather than waiting for it.
+        picture.stage = Stage::Uploaded;
         lock.unlock();
         Picture decoded;
         RESFILE archive;
-        if (archive.Open(path_.c_str())) decode(&archive, slot, &decoded);
+        decode(archive.Open(path_.c_str()) ? &archive : nullptr, slot, &decoded);
         upload(slot, &decoded, textures);
-        lock.lock();
-        picture.stage = Stage::Uploaded;
-        lock.unlock();
         return;
     }
     decoded_.wait(lock, [&] { return picture.stage == Stage::Decoded; });

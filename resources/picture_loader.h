@@ -49,7 +49,8 @@ private:
     };
 
     void run();
-    void decode(RESFILE* archive, int32_t slot, Picture* picture) const;
+    // Decodes the slot's lump into *picture; a null archive is one that could not be opened.
+    void decode(RESFILE* archive, int32_t slot, Picture* picture);
     static void upload(int32_t slot, Picture* picture, Texture* textures);
 
     const std::string path_;
@@ -57,5 +58,7 @@ private:
     std::condition_variable decoded_;
     std::map<int32_t, Picture> pictures_;  // by slot, in the order they are decoded
     bool stopping_ = false;
+    std::mutex saidMutex_;
+    bool saidArchiveMissing_ = false;
     std::thread thread_;
 };

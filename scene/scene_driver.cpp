@@ -68,10 +68,14 @@ void SSMAIN::Update(double seconds) {
     CODE->FRAMETIME = seconds;
 }
 
-void SSMAIN::LoadPicturesLater(const char* path, int32_t firstSlot) {
-    std::vector<int32_t> slots;
-    for (int32_t slot = firstSlot; slot < NUMTEXTURES; ++slot) slots.push_back(slot);
-    laterPictures_ = slots.empty() ? nullptr : std::make_unique<PictureLoader>(path, std::move(slots));
+bool SSMAIN::LoadTextures(const char* path) {
+    // Pictures still on their way belong to the slots about to be replaced.
+    laterPictures_.reset();
+    if (!LoadTexturesFromDataFile(path, &TEXTURES, &NUMTEXTURES, 1)) return false;
+    std::vector<int32_t> later;
+    for (int32_t slot = 1; slot < NUMTEXTURES; ++slot) later.push_back(slot);
+    if (!later.empty()) laterPictures_ = std::make_unique<PictureLoader>(path, std::move(later));
+    return true;
 }
 
 bool SSMAIN::PicturesWaiting() const { return laterPictures_ && laterPictures_->waiting(); }
@@ -100,8 +104,7 @@ void SSMAIN::Draw() {
 }
 
 bool LoadDriverTextures(SSMAIN* driver, const char* path) {
-    const bool loaded = LoadTexturesFromDataFile(path, &driver->TEXTURES, &driver->NUMTEXTURES, 1);
-    if (loaded) driver->LoadPicturesLater(path, 1);
+    const bool loaded = driver->LoadTextures(path);
     ShareGlyphAtlas(driver);
     return loaded;
 }

@@ -40,10 +40,11 @@ public:
     // The eight atlas cells of a time: hh, separator (10), mm, separator, ss.
     static void ClockCells(int hour, int minute, int second, bool twelveHour, int cells[8]);
 
-    // The slots from firstSlot on get their pictures from the archive at path later:
-    // decoded on a thread from the second frame on (outside the preview, which shows
-    // none of them), each by the time a frame first shows it.
-    void LoadPicturesLater(const char* path, int32_t firstSlot);
+    // The textures from the resource archive at path, into the slots: the glyph atlas
+    // (slot 0) now, the overlay's pictures later, decoded on a thread from the second
+    // frame on (outside the preview, which shows none of them), each by the time a frame
+    // first shows it. False when the archive or its atlas could not be read.
+    bool LoadTextures(const char* path);
     // Whether some slot still waits for its picture.
     bool PicturesWaiting() const;
 
@@ -77,10 +78,8 @@ private:
     int64_t framesDrawn_ = 0;
 };
 
-// The driver's textures from the resource archive at path, into its slots, and the
-// glyph atlas (slot 0) handed to the code field, as every set-up of the saver does.
-// The atlas is loaded now, the overlay's pictures later (LoadPicturesLater). False when
-// the archive or its atlas could not be read.
+// The driver's textures from the resource archive at path (SSMAIN::LoadTextures), and
+// the glyph atlas (slot 0) handed to the code field, as every set-up of the saver does.
 bool LoadDriverTextures(SSMAIN* driver, const char* path);
 // Hands the code field the glyph atlas of slot 0 (none while no slots are loaded).
 void ShareGlyphAtlas(SSMAIN* driver);

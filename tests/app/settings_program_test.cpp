@@ -20,11 +20,13 @@ TEST(SettingsProgramTest, OpensTheSheetWhetherOrNotItIsAskedTo) {
         {{"korvel3d-settings", "--seed", "5"}, {"korvel3d-settings", "--configure", "--seed", "5"}},
         {{"korvel3d", "--configure", "--seed", "5"}, {"korvel3d", "--configure", "--seed", "5"}},
         {{"korvel3d", "-configure"}, {"korvel3d", "-configure"}},
+        {{}, {"korvel3d-settings", "--configure"}},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv;
         for (const std::string& argument : c.given) argv.push_back(const_cast<char*>(argument.c_str()));
-        EXPECT_EQ(SettingsArguments(int(argv.size()), argv.data()), c.taken) << c.given.back();
+        argv.push_back(nullptr);
+        EXPECT_EQ(SettingsArguments(int(argv.size()) - 1, argv.data()), c.taken) << c.given.size();
     }
 }
 

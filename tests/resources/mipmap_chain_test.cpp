@@ -42,8 +42,8 @@ TEST_F(MipmapChainTest, LevelsAreTheDriversOwn) {
     } cases[] = {
         {64, 32, 0},   // halves evenly to 1 x 1
         {176, 16, 0},  // the clock picture's shape: 11 cells, then odd widths 11, 5
-        {7, 3, 0},    {13, 17, 0},   {1, 9, 0},
-        {1, 1, 0},    {999, 333, 1},  // large odd sizes: the driver's sample positions round otherwise
+        {7, 3, 0},    {13, 17, 0}, {1, 9, 0},
+        {9, 1, 0},    {1, 1, 0},   {999, 333, 1},  // large odd sizes: the driver's sample positions round otherwise
     };
     std::mt19937 random(7);
     for (const auto& c : cases) {

@@ -5,12 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,36 +131,6 @@ TEST_F(PictureLoaderTest, AFailedPictureIsShownOnTheUploadingThreadAndTheRestSti
     for (int i : {1, 4, 5}) EXPECT_NE(slots[i].glName, 0u) << "slot " << i;
 }
 
-// The thread's blocked signals, from the kernel's view of it; empty once it has ended.
-std::string BlockedSignalsOfTheThread() {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream status(task.path() / "status");
-        std::string line, name, blocked;
-        while (std::getline(status, line)) {
-            if (line.rfind("Name:\t", 0) == 0) name = line.substr(6);
-            if (line.rfind("SigBlk:\t", 0) == 0) blocked = line.substr(8);
-        }
-        if (name == PictureLoader::kThreadName) return blocked;
-    }
-    return "";
-}
-
-TEST_F(PictureLoaderTest, ItsThreadLeavesEverySignalToTheDrawingThread) {
-    std::vector<ArchiveLump> lumps;
-    for (int i = 0; i < kSlots; ++i) lumps.push_back({RgbTga(1024, 1024, Bytes(1024 * 1024 * 3, uint8_t(i))), 1, 0});
-    TempFile file(BuildArchive(lumps));
-    auto loader = LoadAtlas(file.path());
-    loader->begin();
-    const std::string blocked = BlockedSignalsOfTheThread();
-    ASSERT_FALSE(blocked.empty()) << "the thread is decoding five 1024 x 1024 pictures";
-    const unsigned long long mask = std::stoull(blocked, nullptr, 16);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGRTMIN + 3})
-        EXPECT_TRUE(mask & (1ULL << (signal - 1))) << "signal " << signal;
-    sigset_t mine;
-    pthread_sigmask(SIG_SETMASK, nullptr, &mine);
-    EXPECT_FALSE(sigismember(&mine, SIGTERM)) << "the calling thread's own mask is put back";
-}
-
 TEST_F(PictureLoaderTest, EndsWhileItsThreadDecodesAndWithAnArchiveGone) {
     std::vector<ArchiveLump> lumps;
     for (int i = 0; i < kSlots; ++i) lumps.push_back({RgbTga(512, 512, Bytes(512 * 512 * 3, uint8_t(i))), 1, 0});
@@ -182,6 +147,8 @@ TEST_F(PictureLoaderTest, EndsWhileItsThreadDecodesAndWithAnArchiveGone) {
     for (int i = 1; i < kSlots; ++i) loader->finish(i, slots);
     EXPECT_FALSE(loader->waiting());
     for (int i = 1; i < kSlots; ++i) EXPECT_EQ(slots[i].glName, 0u);
+    ASSERT_EQ(alerts.alerts.size(), 1u) << "said once, for all the pictures";
+    EXPECT_NE(alerts.alerts[0].text.find("can no longer be read"), std::string::npos) << alerts.alerts[0].text;
 }
 
 }  // namespace

@@ -285,11 +285,14 @@ TEST_F(FirstFramesTest, TheFirstFrameWaitsForNoPictureItDoesNotShow) {
         EXPECT_TRUE(later->PicturesWaiting());
         EXPECT_TRUE(pixels == expected) << "the same first frame";
 
-        // From the second frame on the rest arrive, one a frame at most.
+        // From the second frame on the rest arrive, one a frame at most while no frame
+        // shows one (a frame that shows a picture still on its way finishes it too).
         for (int frame = 0; frame < 2000 && later->PicturesWaiting(); ++frame) {
             const size_t before = Uploaded(*later).size();
             Frame(later.get());
-            EXPECT_LE(Uploaded(*later).size(), before + 1);
+            if (later->INTROFADEA <= 0) {
+                EXPECT_LE(Uploaded(*later).size(), before + 1);
+            }
         }
         EXPECT_EQ(Uploaded(*later), std::vector<int>({0, 1, 2, 3, 4, 5, 6}));
     }
