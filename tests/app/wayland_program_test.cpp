@@ -89,7 +89,7 @@ Detail MeasureDetail(const Screenshot& shot) {
 
 class WaylandProgramTest : public ::testing::Test {
 protected:
-    // False when the test cannot go on (skipped, or failed to set up).
+    // False when the test cannot go on (its compositor could not start: the test has failed).
     bool Start(const std::vector<SwayOutput>& outputs, const std::string& extraConfig = "") {
         return StartSwayForTest(sway, outputs, extraConfig);
     }

@@ -79,7 +79,7 @@ struct Painted {
 
 class WaylandWindowSystemTest : public ::testing::Test {
 protected:
-    // False when the test cannot go on (skipped, or failed to set up).
+    // False when the test cannot go on (its compositor could not start: the test has failed).
     bool Start(const std::vector<SwayOutput>& outputs, const std::string& extraConfig = "") {
         if (!StartSwayForTest(sway, outputs, extraConfig)) return false;
         environment = std::make_unique<WaylandClientEnvironment>(sway);

@@ -1,24 +1,10 @@
 #pragma once
-// What a test needs from its surroundings (an X display, a tool). `make test`
-// provides all of it; run by hand without it, such a test is skipped and says
-// why. On CI (CI set in the environment) a missing piece is a broken set-up,
-// and a skip there would hide it: the test fails instead.
+// What a test needs from its surroundings (an X display, a compositor, a tool).
+// `make test` installs and starts all of it, here and on CI; a test run without it
+// fails and says what is missing, since a test that did not run has checked nothing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
-inline bool StrictEnvironment() {
-    const char* ci = std::getenv("CI");
-    return ci && *ci && std::string(ci) != "false";
-}
-
-#define REQUIRE_ENVIRONMENT(available, why)                                                    \
-    do {                                                                                       \
-        if (!(available)) {                                                                    \
-            if (StrictEnvironment()) FAIL() << "the test set-up should provide this: " << why; \
-            /* By hand, without make test's servers and tools, the test cannot run at all:  */ \
-            /* it is reported as skipped with the reason, never as passed.                  */ \
-            GTEST_SKIP() << why;                                                               \
-        }                                                                                      \
+#define REQUIRE_ENVIRONMENT(available, why)                                                         \
+    do {                                                                                            \
+        if (!(available)) FAIL() << "this test needs what `make test` provides, and here: " << why; \
     } while (0)

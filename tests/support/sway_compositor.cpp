@@ -1,13 +1,12 @@
 #include "tests/support/sway_compositor.h"
 
-#include "tests/support/environment.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,10 +243,11 @@ WaylandClientEnvironment::~WaylandClientEnvironment() {
 bool StartSwayForTest(SwayCompositor& sway, const std::vector<SwayOutput>& outputs, const std::string& extraConfig) {
     std::string missing;
     const bool installed = SwayCompositor::toolsInstalled(&missing);
-    // REQUIRE_ENVIRONMENT returns from the lambda; this function returns after it.
-    [&] { REQUIRE_ENVIRONMENT(installed, "missing programs: " + missing + " (make test installs them)"); }();
-    if (!installed) return false;
+    if (!installed) {
+        ADD_FAILURE() << "this test needs what `make test` provides, and here: missing programs: " << missing;
+        return false;
+    }
     const bool up = sway.start(outputs, extraConfig);
-    [&] { REQUIRE_ENVIRONMENT(up, "sway cannot run here: " + sway.error()); }();
+    if (!up) ADD_FAILURE() << "sway cannot run here: " << sway.error();
     return up;
 }

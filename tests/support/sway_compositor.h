@@ -87,7 +87,6 @@ private:
 };
 
 // Starts the compositor for a test: true when it is up. Without sway and its tools, or
-// where sway cannot run, the test is skipped with the reason by hand and fails on CI
-// (tests/support/environment.h); the caller returns at once on false.
+// where sway cannot run, the test fails with the reason; the caller returns at once on false.
 bool StartSwayForTest(SwayCompositor& sway, const std::vector<SwayOutput>& outputs,
                       const std::string& extraConfig = "");
