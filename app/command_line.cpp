@@ -122,6 +122,21 @@ struct Parser {
         return true;
     }
 
+    // A whole number from min to max as the option's value: `needs` says what is missing
+    // when there is none, `accepts` what it takes when the value is no such number.
+    bool wholeNumber(const std::string& spelled, const std::optional<std::string>& inline_, const std::string& needs,
+                     const std::string& accepts, long long min, long long max, long long* number) {
+        std::string text;
+        if (!value(spelled, inline_, needs.c_str(), &text)) return false;
+        if (!ParseInteger(text, number) || *number < min || *number > max)
+            return fail(spelled + " takes " + accepts + ", not '" + text + "'");
+        return true;
+    }
+
+    static std::string WholeNumberFrom(long long min, unsigned long long max) {
+        return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    }
+
     bool preference(const PreferenceOption& option, bool negated, const std::string& spelled,
                     const std::optional<std::string>& inline_) {
         const PreferenceEntry& entry = EntryOf(option);
@@ -133,12 +148,9 @@ struct Parser {
                 return true;
             case OptionKind::Number: {
                 const PreferenceBounds range = *entry.offered;
-                const std::string accepts =
-                    "a whole number from " + std::to_string(range.min) + " to " + std::to_string(range.max);
-                if (!value(spelled, inline_, accepts.c_str(), &text)) return false;
+                const std::string accepts = WholeNumberFrom(range.min, range.max);
                 long long number = 0;
-                if (!ParseInteger(text, &number) || number < range.min || number > range.max)
-                    return fail(spelled + " takes " + accepts + ", not '" + text + "'");
+                if (!wholeNumber(spelled, inline_, accepts, accepts, range.min, range.max, &number)) return false;
                 line.overrides.push_back({entry.key, std::to_string(number)});
                 return true;
             }
@@ -220,11 +232,10 @@ struct Parser {
                 return true;
             }
             case HostOptionId::Frames: {
-                if (!value(spelled, inline_, "a number of frames", &text)) return false;
                 long long frames = 0;
-                if (!ParseInteger(text, &frames) || frames < 1 || frames > kMaxFrames)
-                    return fail(spelled + " takes a whole number from 1 to " + std::to_string(kMaxFrames) + ", not '" +
-                                text + "'");
+                if (!wholeNumber(spelled, inline_, "a number of frames", WholeNumberFrom(1, kMaxFrames), 1, kMaxFrames,
+                                 &frames))
+                    return false;
                 line.frames = static_cast<int>(frames);
                 framesGiven = true;
                 return true;
@@ -266,10 +277,10 @@ struct Parser {
             }
             case HostOptionId::Delay: {
                 long long microseconds = 0;
-                if (!value(spelled, inline_, "a delay in microseconds", &text)) return false;
-                if (!ParseInteger(text, &microseconds) || microseconds < 0 || microseconds > kMaxDelayMicroseconds)
-                    return fail(spelled + " takes a whole number of microseconds from 0 to " +
-                                std::to_string(kMaxDelayMicroseconds) + ", not '" + text + "'");
+                if (!wholeNumber(spelled, inline_, "a delay in microseconds",
+                                 "a whole number of microseconds from 0 to " + std::to_string(kMaxDelayMicroseconds), 0,
+                                 kMaxDelayMicroseconds, &microseconds))
+                    return false;
                 line.frameInterval = microseconds / 1e6;
                 return true;
             }
@@ -279,11 +290,9 @@ struct Parser {
                 return true;
             }
             case HostOptionId::Seed: {
-                if (!value(spelled, inline_, "a seed", &text)) return false;
                 long long seed = 0;
-                if (!ParseInteger(text, &seed) || seed < 0 || seed > UINT_MAX)
-                    return fail(spelled + " takes a whole number from 0 to " + std::to_string(UINT_MAX) + ", not '" +
-                                text + "'");
+                if (!wholeNumber(spelled, inline_, "a seed", WholeNumberFrom(0, UINT_MAX), 0, UINT_MAX, &seed))
+                    return false;
                 line.seed = static_cast<unsigned>(seed);
                 return true;
             }
