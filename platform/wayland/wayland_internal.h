@@ -30,6 +30,17 @@
 
 struct WaylandConnection;
 
+// Lets go of a protocol object the compositor keeps state for: its `release` request
+// where the bound version has one, else the plain destroy. Nothing for a null object.
+template <typename Object>
+void ReleaseOrDestroy(Object* object, uint32_t releaseSince, void (*release)(Object*), void (*destroy)(Object*)) {
+    if (!object) return;
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(object)) >= releaseSince)
+        release(object);
+    else
+        destroy(object);
+}
+
 // ---- outputs (wl_monitor.cpp) ----
 
 // One wl_output and what the compositor said about it. Listed as a monitor once

@@ -131,10 +131,7 @@ const wl_pointer_listener kPointerListener = PointerListener();
 
 void ReleaseKeyboard(WaylandSeat& seat) {
     if (!seat.keyboard) return;
-    if (wl_keyboard_get_version(seat.keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
-        wl_keyboard_release(seat.keyboard);
-    else
-        wl_keyboard_destroy(seat.keyboard);
+    ReleaseOrDestroy(seat.keyboard, WL_KEYBOARD_RELEASE_SINCE_VERSION, wl_keyboard_release, wl_keyboard_destroy);
     seat.keyboard = nullptr;
     seat.keyboardFocus = nullptr;
     ForgetKeymap(seat);
@@ -142,10 +139,7 @@ void ReleaseKeyboard(WaylandSeat& seat) {
 
 void ReleasePointer(WaylandSeat& seat) {
     if (!seat.pointer) return;
-    if (wl_pointer_get_version(seat.pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
-        wl_pointer_release(seat.pointer);
-    else
-        wl_pointer_destroy(seat.pointer);
+    ReleaseOrDestroy(seat.pointer, WL_POINTER_RELEASE_SINCE_VERSION, wl_pointer_release, wl_pointer_destroy);
     seat.pointer = nullptr;
     seat.pointerFocus = nullptr;
 }
@@ -186,12 +180,7 @@ void AddSeat(WaylandConnection& connection, uint32_t globalName, uint32_t versio
 void DestroySeat(WaylandSeat& seat) {
     ReleaseKeyboard(seat);
     ReleasePointer(seat);
-    if (seat.seat) {
-        if (wl_seat_get_version(seat.seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
-            wl_seat_release(seat.seat);
-        else
-            wl_seat_destroy(seat.seat);
-    }
+    ReleaseOrDestroy(seat.seat, WL_SEAT_RELEASE_SINCE_VERSION, wl_seat_release, wl_seat_destroy);
     seat.seat = nullptr;
     if (seat.xkb) xkb_context_unref(seat.xkb);
     seat.xkb = nullptr;

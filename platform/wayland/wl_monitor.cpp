@@ -92,12 +92,7 @@ void WatchLogicalGeometry(WaylandOutput& output) {
 void DestroyOutput(WaylandOutput& output) {
     if (output.xdgOutput) zxdg_output_v1_destroy(output.xdgOutput);
     output.xdgOutput = nullptr;
-    if (output.output) {
-        if (wl_output_get_version(output.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-            wl_output_release(output.output);
-        else
-            wl_output_destroy(output.output);
-    }
+    ReleaseOrDestroy(output.output, WL_OUTPUT_RELEASE_SINCE_VERSION, wl_output_release, wl_output_destroy);
     output.output = nullptr;
 }
 
