@@ -67,13 +67,8 @@ bool DrawGlyphAtlas(FontFace& font, Image& out, std::string& error) {
             error = font.path() + ": " + buf;
             return false;
         }
-        // Centre the ink, not the advance box: cells are drawn as squares and the
-        // clock overlaps its neighbours, so the visible glyph must sit mid-cell.
-        Coverage cell(kAtlasCell, kAtlasCell);
-        const int x0 = (kAtlasCell - g.coverage.width) / 2;
-        const int y0 = (kAtlasCell - g.coverage.height) / 2;
-        for (int y = 0; y < g.coverage.height; ++y)
-            for (int x = 0; x < g.coverage.width; ++x) cell.at(x0 + x, y0 + y) = g.coverage.at(x, y);
+        // The clock overlaps its neighbours: the ink is centred, not the advance box.
+        const Coverage cell = CentredInCell(g.coverage, kAtlasCell);
         const int cx = (i % kAtlasColumns) * kAtlasCell;
         const int cy = (i / kAtlasColumns) * kAtlasCell;
         AddCoverage(out, Blur(cell, kGlowRadius), RGB{255, 255, 255}, cx, cy, 100);

@@ -14,6 +14,15 @@ std::vector<int> BinomialWeights(int radius) {
 
 }  // namespace
 
+Coverage CentredInCell(const Coverage& ink, int side) {
+    Coverage cell(side, side);
+    const int x0 = (side - ink.width) / 2;
+    const int y0 = (side - ink.height) / 2;
+    for (int y = 0; y < ink.height; ++y)
+        for (int x = 0; x < ink.width; ++x) cell.at(x0 + x, y0 + y) = ink.at(x, y);
+    return cell;
+}
+
 Coverage Blur(const Coverage& source, int radius) {
     if (radius <= 0) return source;
     const std::vector<int> w = BinomialWeights(radius);

@@ -34,6 +34,10 @@ struct Image {
 // throughout so that the pictures come out byte for byte the same everywhere.
 Coverage Blur(const Coverage& source, int radius);
 
+// A square side × side coverage with the glyph's ink in its middle: cells are drawn as
+// squares, and the visible glyph, not its advance box, must sit mid-cell.
+Coverage CentredInCell(const Coverage& ink, int side);
+
 // Adds colour × coverage ÷ 255 (times gain ÷ 256) into the picture, saturating,
 // with the coverage's top-left corner at (x0, y0); parts outside are dropped.
 void AddCoverage(Image& image, const Coverage& coverage, RGB colour, int x0 = 0, int y0 = 0, int gain = 256);

@@ -174,11 +174,7 @@ bool ClockDigits(FontFace& font, int cell, Image& out, std::string& error) {
             error = font.path() + ": cannot render the clock's digit " + std::string(1, static_cast<char>(digits[i]));
             return false;
         }
-        Coverage ink(cell, cell);
-        const int x0 = (cell - g.coverage.width) / 2;
-        const int y0 = (cell - g.coverage.height) / 2;
-        for (int y = 0; y < g.coverage.height; ++y)
-            for (int x = 0; x < g.coverage.width; ++x) ink.at(x0 + x, y0 + y) = g.coverage.at(x, y);
+        const Coverage ink = CentredInCell(g.coverage, cell);
         AddCoverage(out, Glow(ink, kAtlasGlowRadius, unit), RGB{255, 255, 255}, i * cell, 0, 100);
         AddCoverage(out, ink, RGB{255, 255, 255}, i * cell);
     }
