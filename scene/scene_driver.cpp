@@ -85,6 +85,8 @@ void SSMAIN::Draw() {
         // After the first frame: nothing delays it, and the pictures are wanted seconds later.
         if (framesDrawn_ > 0 && !PREVIEW) laterPictures_->begin();
         laterPictures_->uploadFinished(TEXTURES);
+        // All there: the loader and its finished thread go, and frames pay nothing more for it.
+        if (!laterPictures_->waiting()) laterPictures_.reset();
     }
     ++framesDrawn_;
     glLoadIdentity();
