@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kLineWidth = 78;
 constexpr const char* kIndent = "               ";
-constexpr const char* kArchive = "quimble.drovanets";
 
 // Words after a label, wrapped at the line width under the label's column.
 void PrintWrapped(FILE* out, const char* label, const std::vector<std::string>& words) {
@@ -49,9 +48,9 @@ void PrintSession(FILE* out) {
     const char* type = std::getenv("XDG_SESSION_TYPE");
     std::fprintf(out, "Session:     %s (%s, %s, %s)\n", type && *type ? type : "unknown",
                  Env("XDG_SESSION_TYPE").c_str(), Env("DISPLAY").c_str(), Env("WAYLAND_DISPLAY").c_str());
-    const std::string archive = DataFilePath(kArchive);
+    const std::string archive = DataFilePath(kResourceArchive);
     if (archive.empty())
-        std::fprintf(out, "Data files:  %s not found\n", kArchive);
+        std::fprintf(out, "Data files:  %s not found\n", kResourceArchive);
     else
         std::fprintf(out, "Data files:  %s\n", archive.c_str());
 }

@@ -55,12 +55,15 @@ bool EndsOnEscape(const InputEvent& event) {
 std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine& line, HostMode mode) {
     const PixelFormat format = BasicOpenGLView::basicPixelFormat();
     std::string error;
+    // Asked once: on X11 the list costs round trips to the server.
+    const bool perMonitor = mode == HostMode::FullScreen || mode == HostMode::Background;
+    const std::vector<Monitor> monitors = perMonitor ? system.monitors() : std::vector<Monitor>();
     // Without a monitor these modes would make no window and wait for nothing, forever.
-    if ((mode == HostMode::FullScreen || mode == HostMode::Background) && system.monitors().empty())
+    if (perMonitor && monitors.empty())
         return std::string("the ") + system.name() + " display server lists no monitors to draw on";
     switch (mode) {
         case HostMode::FullScreen:
-            for (const Monitor& monitor : system.monitors()) {
+            for (const Monitor& monitor : monitors) {
                 std::unique_ptr<SaverWindow> window = system.createFullScreen(monitor, format, &error);
                 if (!window) return error;
                 window->show();
@@ -80,7 +83,7 @@ std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine&
             return "";
         }
         case HostMode::Background:
-            for (const Monitor& monitor : system.monitors()) {
+            for (const Monitor& monitor : monitors) {
                 std::unique_ptr<SaverWindow> window = system.createBackground(monitor, format, &error);
                 if (!window) return error;
                 window->show();

@@ -6,3 +6,6 @@ struct PixelFormat {
     int depthSize = 16;
     bool accelerated = true;  // preferred, not required: a software renderer is taken
 };
+
+// The bits of each of red, green and blue a colour size asks of a visual or an EGL config.
+inline int ChannelBits(int colorSize) { return colorSize >= 24 ? 8 : colorSize >= 15 ? 5 : 1; }

@@ -18,8 +18,6 @@ std::string EglFailure(const char* what) {
 }
 
 // 32-bit colour is 8 bits for each of red, green and blue (the rest is padding or alpha).
-int ChannelBits(int colorSize) { return colorSize >= 24 ? 8 : colorSize >= 15 ? 5 : 1; }
-
 EGLint Attribute(EGLDisplay display, EGLConfig config, EGLint attribute) {
     EGLint value = 0;
     eglGetConfigAttrib(display, config, attribute, &value);

@@ -29,8 +29,6 @@ constexpr char kClassClass[] = "Korvel3D";
 constexpr int kMinWindowWidth = 160, kMinWindowHeight = 120;
 
 // 32-bit colour is 8 bits for each of red, green and blue (the rest is padding or alpha).
-int ChannelBits(int colorSize) { return colorSize >= 24 ? 8 : colorSize >= 15 ? 5 : 1; }
-
 Cursor BlankCursor(Display* dpy, Window window) {
     static const char bits[1] = {0};
     Pixmap pixmap = XCreateBitmapFromData(dpy, window, bits, 1, 1);
