@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "resources/picture_loader.h"
 #include "scene/clock.h"
 #include "scene/scene_driver.h"
 
@@ -134,8 +135,9 @@ void SSMAIN::DoOverlay() {
         glEnable(GL_BLEND);
         glColor4f(CODE->Col2.r, CODE->Col2.g, CODE->Col2.b, 0.75f);
         // The clock's own sharp picture where the archive has it, else the atlas's top row.
-        const bool ownPicture = NUMTEXTURES > static_cast<int32_t>(kClockSlot) && SlotTexture(kClockSlot) != 0;
-        glBindTexture(GL_TEXTURE_2D, ownPicture ? SlotTexture(kClockSlot) : SlotTexture(0));
+        const uint32_t own = NUMTEXTURES > static_cast<int32_t>(kClockSlot) ? SlotTexture(kClockSlot) : 0;
+        const bool ownPicture = own != 0;
+        glBindTexture(GL_TEXTURE_2D, ownPicture ? own : SlotTexture(0));
         const float S = static_cast<float>(CODE->CLOCKSIZE);
         const float cellW = ownPicture ? 1.0f / kClockPictureCells : CODE->CELLW;
         const float cellH = ownPicture ? 1.0f : CODE->CELLH;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "resources/picture_loader.h"
 #include "resources/texture_set.h"
 
 SSMAIN::SSMAIN(int32_t viewWidth)
@@ -81,9 +82,10 @@ bool SSMAIN::LoadTextures(const char* path) {
 bool SSMAIN::PicturesWaiting() const { return laterPictures_ && laterPictures_->waiting(); }
 
 void SSMAIN::Draw() {
-    if (laterPictures_) {
+    // A preview shows none of the pictures: nothing to start or take for it.
+    if (laterPictures_ && !PREVIEW) {
         // After the first frame: nothing delays it, and the pictures are wanted seconds later.
-        if (framesDrawn_ > 0 && !PREVIEW) laterPictures_->begin();
+        if (framesDrawn_ > 0) laterPictures_->begin();
         laterPictures_->uploadFinished(TEXTURES);
         // All there: the loader and its finished thread go, and frames pay nothing more for it.
         if (!laterPictures_->waiting()) laterPictures_.reset();

@@ -7,9 +7,10 @@
 #include <memory>
 
 #include "geometry/vector3d.h"
-#include "resources/picture_loader.h"
 #include "resources/texture.h"
 #include "scene/code_field.h"
+
+class PictureLoader;
 
 class SSMAIN {
 public:
