@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_on_xvfb.h"
 #include "tests/support/staged_install.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
@@ -65,8 +66,7 @@ TEST(FrameRateCapTest, TheInstalledDialogsFrameRateAndMaxFpsSlowTheSaver) {
 
     XvfbServer server;
     ASSERT_TRUE(server.start(640, 480)) << server.error();
-    const std::vector<std::pair<std::string, std::string>> env = {
-        {"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}};
+    const Environment env = ProgramOnXEnvironment(server.name(), config.path());
     struct Run {
         const char* what;
         std::vector<std::string> options;

@@ -110,9 +110,7 @@ TEST(StartUpTest, AnXServerDyingDuringStartUpNeverEndsItByASignal) {
         XvfbServer server;
         ASSERT_TRUE(server.start(640, 480)) << server.error();
         ChildProcess program;
-        ASSERT_TRUE(program.start(
-            kProgram, arguments,
-            {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}}));
+        ASSERT_TRUE(program.start(kProgram, arguments, ProgramOnXEnvironment(server.name(), config.path())));
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
         server.stop();
         const int status = program.wait(10);

@@ -114,7 +114,8 @@ TEST(StoredPreferencesRenderTest, WhatIsNoSmallFileIsLeftAloneAndTheRunGoesOn) {
         const std::vector<std::string> lines = Lines(run.errors);
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines[0].find(file), std::string::npos) << run.errors;
-        EXPECT_EQ(lines[1].find("preferences"), std::string::npos) << "said once:\n" << run.errors;
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].find("preferences"), std::string::npos) << "said once:\n" << run.errors;
         struct stat after {};
         ASSERT_EQ(lstat(file.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
@@ -219,20 +220,8 @@ TEST_F(StoredPreferencesOnDisplayTest, TheHackTakesItsDefaultsFromTheSettingsNot
         ASSERT_TRUE(program.start(kProgram, c.arguments, c.env));
         Window drawn = window;
         if (c.red) {
-            ASSERT_TRUE(WaitUntil(10, [&] {
-                Window root = 0, parent = 0, *children = nullptr;
-                unsigned count = 0;
-                XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count);
-                for (unsigned i = 0; i < count; ++i) {
-                    char* name = nullptr;
-                    if (XFetchName(dpy, children[i], &name) && name) {
-                        if (std::string(name) == "Korvel 3D") drawn = children[i];
-                        XFree(name);
-                    }
-                }
-                if (children) XFree(children);
-                return drawn != window;
-            })) << program.errorOutput();
+            ASSERT_TRUE(WaitUntil(10, [&] { return (drawn = FindWindowNamed(dpy, "Korvel 3D")) != 0; }))
+                << program.errorOutput();
         }
         Shares shares;
         ASSERT_TRUE(WaitUntil(15, [&] {

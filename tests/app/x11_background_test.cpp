@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_on_xvfb.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_window_pixels.h"
@@ -78,11 +79,7 @@ TEST(X11BackgroundTest, ADesktopWindowOnEachMonitorUnderTheOthersThatTakesNoInpu
 
     TempFolder config;
     ChildProcess program;
-    ASSERT_TRUE(program.start(kProgram, {"--background"},
-                              {{"DISPLAY", server.name()},
-                               {"WAYLAND_DISPLAY", "-"},
-                               {"KORVEL3D_CONFIG_DIR", config.path()},
-                               {"XSCREENSAVER_WINDOW", "-"}}));
+    ASSERT_TRUE(program.start(kProgram, {"--background"}, ProgramOnXEnvironment(server.name(), config.path())));
     std::vector<unsigned long> windows;
     ASSERT_TRUE(WaitUntil(10, [&] { return (windows = WindowsNamed(dpy, "Korvel 3D")).size() == 2; }))
         << program.errorOutput();

@@ -11,6 +11,11 @@ void ProgramOnXvfbTest::TearDown() {
     dpy = nullptr;
 }
 
-std::vector<std::pair<std::string, std::string>> ProgramOnXvfbTest::env() const {
-    return {{"DISPLAY", server.name()}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"XSCREENSAVER_WINDOW", "-"}};
+Environment ProgramOnXEnvironment(const std::string& display, const std::string& configFolder) {
+    return {{"DISPLAY", display},
+            {"KORVEL3D_CONFIG_DIR", configFolder},
+            {"XSCREENSAVER_WINDOW", "-"},
+            {"WAYLAND_DISPLAY", "-"}};
 }
+
+Environment ProgramOnXvfbTest::env() const { return ProgramOnXEnvironment(server.name(), config.path()); }

@@ -14,12 +14,19 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The environment of the program on that X display with that preference folder, in
+// this order: DISPLAY, KORVEL3D_CONFIG_DIR, no XScreenSaver window, and no Wayland
+// compositor (WAYLAND_DISPLAY would take it to the desktop's own).
+Environment ProgramOnXEnvironment(const std::string& display, const std::string& configFolder);
+
 class ProgramOnXvfbTest : public ::testing::Test {
 protected:
     ProgramOnXvfbTest(int width, int height) : width_(width), height_(height) {}
     void SetUp() override;
     void TearDown() override;
-    std::vector<std::pair<std::string, std::string>> env() const;
+    Environment env() const;
 
     XvfbServer server;
     TempFolder config;
