@@ -164,8 +164,7 @@ protected:
             for (int x = 0; x < image->width; ++x) {
                 const unsigned long pixel = XGetPixel(image, x, y);
                 const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-                if (g >= 60 && g > 2 * r && 2 * g > 3 * b)
-                    ++quarters[(2 * y / image->height) * 2 + 2 * x / image->width];
+                if (IsCodeColour(r, g, b)) ++quarters[(2 * y / image->height) * 2 + 2 * x / image->width];
             }
         XDestroyImage(image);
         return quarters;

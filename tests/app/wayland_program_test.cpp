@@ -24,6 +24,7 @@
 #include "tests/support/sway_compositor.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_pointer.h"
+#include "tests/support/x_window_pixels.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ Colours Count(const Screenshot& shot, int x0 = 0, int y0 = 0, int x1 = -1, int y
         for (int x = x0; x < x1; ++x) {
             const uint32_t pixel = shot.at(x, y);
             const int r = pixel >> 16 & 255, g = pixel >> 8 & 255, b = pixel & 255;
-            if (g >= 60 && g > 2 * r && 2 * g > 3 * b)
+            if (IsCodeColour(r, g, b))
                 ++colours.code;
             else if (g > 200 && b > 120 && r > 50 && r < 180)
                 ++colours.head;

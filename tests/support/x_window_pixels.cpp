@@ -28,7 +28,7 @@ bool CountWindowColours(void* display, unsigned long window, WindowColours* colo
             ++colours->total;
             if (r < 16 && g < 16 && b < 16)
                 ++colours->background;
-            else if (g >= 60 && g > 2 * r && 2 * g > 3 * b)
+            else if (IsCodeColour(r, g, b))
                 ++colours->code;
         }
     XDestroyImage(image);

@@ -15,6 +15,9 @@ struct WindowColours {
 // that XGetImage would raise then (which ends the test by default) is swallowed.
 void* ReadWindowImage(void* display, unsigned long window, int x = 0, int y = 0, unsigned width = 0,
                       unsigned height = 0);
+// Whether a read-back pixel is the code colour: green, shaded or blended.
+inline bool IsCodeColour(int r, int g, int b) { return g >= 60 && g > 2 * r && 2 * g > 3 * b; }
+
 // Counts the window's pixels by kind; false when they cannot be read.
 bool CountWindowColours(void* display, unsigned long window, WindowColours* colours);
 // The first top-level window with this name (WM_NAME), or 0.
