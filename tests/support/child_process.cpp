@@ -13,6 +13,17 @@
 
 #include "tests/support/temp_folder.h"
 
+void TerminateChild(pid_t pid, double graceSeconds) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < graceSeconds * 50 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(20000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
 ChildProcess::~ChildProcess() {
     if (pid_ > 0 && !ended_) {
         kill(pid_, SIGKILL);

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+// Ends a child the test started by hand (a server): SIGTERM, then SIGKILL if it is still
+// there after graceSeconds; either way it is reaped.
+void TerminateChild(pid_t pid, double graceSeconds);
+
 class ChildProcess {
 public:
     ChildProcess() = default;

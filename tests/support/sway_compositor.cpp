@@ -172,15 +172,7 @@ bool SwayCompositor::start(const std::vector<SwayOutput>& outputs, const std::st
 
 void SwayCompositor::stop() {
     typists_.clear();
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(20000);
-        if (waitpid(pid_, &status, WNOHANG) == 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-        }
-    }
+    TerminateChild(pid_, 2);
     pid_ = -1;
     displayName_.clear();
     ipcSocket_.clear();

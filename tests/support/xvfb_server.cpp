@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/child_process.h"
+
 namespace {
 
 Display* Dpy(void* display) { return static_cast<Display*>(display); }
@@ -115,15 +117,7 @@ bool XvfbServer::start(int width, int height, int depth) {
 void XvfbServer::stop() {
     if (display_) XCloseDisplay(Dpy(display_));
     display_ = nullptr;
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 50 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(20000);
-        if (waitpid(pid_, &status, WNOHANG) == 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-        }
-    }
+    TerminateChild(pid_, 1);
     pid_ = -1;
     name_.clear();
 }
