@@ -5,9 +5,8 @@
 
 #include "front/preference_table.h"
 
-DefaultPreferences Defaults() {
-    DefaultPreferences defaults;
-    PreferenceFields fields{defaults.MainMonitorOnly, defaults.settings};
+void UseDefaults(bool& mainMonitorOnly, SETTINGS& settings) {
+    PreferenceFields fields{mainMonitorOnly, settings};
     for (const PreferenceEntry& entry : PreferenceTable()) {
         std::visit(
             [&](auto field) {
@@ -24,5 +23,10 @@ DefaultPreferences Defaults() {
             },
             entry.field);
     }
+}
+
+DefaultPreferences Defaults() {
+    DefaultPreferences defaults;
+    UseDefaults(defaults.MainMonitorOnly, defaults.settings);
     return defaults;
 }

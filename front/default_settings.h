@@ -9,3 +9,6 @@ struct DefaultPreferences {
 
 // Taken from the preference table, so it cannot drift from the store's defaults.
 DefaultPreferences Defaults();
+// Sets every field the preference table holds to its default, as a host does when the
+// store is not its source (and as a new store reads); the record's other fields stay.
+void UseDefaults(bool& mainMonitorOnly, SETTINGS& settings);

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "front/default_settings.h"
 #include "front/preference_table.h"
 #include "platform/log.h"
 
@@ -94,23 +95,6 @@ bool HasVersionMark(const StoredValues& values) {
 }
 
 }  // namespace
-
-void UseDefaults(bool& mainMonitorOnly, SETTINGS& settings) {
-    PreferenceFields fields{mainMonitorOnly, settings};
-    for (const PreferenceEntry* entry : PreferenceReadOrder()) {
-        const PreferenceDefault& initial = entry->defaultValue;
-        std::visit(Overloaded{
-                       [](std::monostate) {},
-                       [&](bool* (*field)(PreferenceFields)) { *field(fields) = std::get<bool>(initial); },
-                       [&](int32_t* (*field)(PreferenceFields)) { *field(fields) = std::get<int32_t>(initial); },
-                       [&](uint32_t* (*field)(PreferenceFields)) {
-                           *field(fields) = static_cast<uint32_t>(std::get<int32_t>(initial));
-                       },
-                       [&](float* (*field)(PreferenceFields)) { *field(fields) = std::get<float>(initial); },
-                   },
-                   entry->field);
-    }
-}
 
 void ReadStoredPreferences(const PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings) {
     if (!HasVersionMark(store.getString(kVersionKey))) {

@@ -1,5 +1,6 @@
 #pragma once
 // Reading the stored preferences into the view's flag and settings record, and writing them back.
+#include "front/default_settings.h"
 #include "scene/settings.h"
 #include "platform/store/preference_store.h"
 
@@ -17,8 +18,6 @@ void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& se
 // a number gets its default and one outside 0 to 1 is clamped, each with one line on stderr.
 // All others are taken as stored.
 void ReadStoredPreferences(const PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings);
-// The record the defaults give, as a host uses it when the store is not its source.
-void UseDefaults(bool& mainMonitorOnly, SETTINGS& settings);
 // Writes every key but the version mark from the flag and the record, then synchronizes.
 // False when the store could not be saved.
 bool WritePreferences(PreferenceStore& store, bool mainMonitorOnly, const SETTINGS& settings);
