@@ -43,11 +43,10 @@ int OnXError(Display* dpy, XErrorEvent* event) {
             return 0;
         }
     }
-    for (X11ErrorTrap* trap = state.trap; trap; trap = nullptr)
-        if (trap->display() == dpy) {
-            trap->record();
-            return 0;
-        }
+    if (state.trap && state.trap->display() == dpy) {
+        state.trap->record();
+        return 0;
+    }
     if (!Ours(dpy) && state.previous) return state.previous(dpy, event);
     if (state.logged++ < 5) {
         char text[256] = "";
@@ -80,15 +79,26 @@ void CatchCrashesOfALostServer(bool on) {
     sigaction(SIGBUS, &action, nullptr);
 }
 
+// Our handler is in place while a connection or a trap of ours is open; the handler
+// that was there before (GDK's, under the settings sheet) comes back after.
+bool NothingOfOursOpen(const ErrorState& state) { return state.connections.empty() && !state.trap; }
+
+void InstallOurHandler(ErrorState& state) {
+    state.previous = XSetErrorHandler(OnXError);
+    if (state.previous == OnXError) state.previous = nullptr;
+}
+
+void RestorePreviousHandler(ErrorState& state) {
+    XSetErrorHandler(state.previous);
+    state.previous = nullptr;
+}
+
 }  // namespace
 
 void WatchConnection(Display* dpy) {
     ErrorState& state = State();
-    if (state.connections.empty()) {
-        state.previous = XSetErrorHandler(OnXError);
-        if (state.previous == OnXError) state.previous = nullptr;
-        CatchCrashesOfALostServer(true);
-    }
+    if (NothingOfOursOpen(state)) InstallOurHandler(state);
+    if (state.connections.empty()) CatchCrashesOfALostServer(true);
     state.connections.push_back(dpy);
 }
 
@@ -97,10 +107,7 @@ void UnwatchConnection(Display* dpy) {
     auto& connections = state.connections;
     connections.erase(std::remove(connections.begin(), connections.end(), dpy), connections.end());
     if (connections.empty()) CatchCrashesOfALostServer(false);
-    if (connections.empty() && !state.trap) {
-        XSetErrorHandler(state.previous);
-        state.previous = nullptr;
-    }
+    if (NothingOfOursOpen(state)) RestorePreviousHandler(state);
 }
 
 void WatchWindow(X11WindowState* window) { State().windows.push_back(window); }
@@ -114,10 +121,7 @@ X11ErrorTrap::X11ErrorTrap(Display* dpy) : dpy_(dpy), outer_(State().trap) {
     // Errors of earlier requests are not this trap's.
     if (dpy_) XSync(dpy_, False);
     ErrorState& state = State();
-    if (state.connections.empty() && !outer_) {
-        state.previous = XSetErrorHandler(OnXError);
-        if (state.previous == OnXError) state.previous = nullptr;
-    }
+    if (NothingOfOursOpen(state)) InstallOurHandler(state);
     state.trap = this;
 }
 
@@ -125,10 +129,7 @@ X11ErrorTrap::~X11ErrorTrap() {
     if (dpy_ && ConnectionAlive(dpy_)) XSync(dpy_, False);
     ErrorState& state = State();
     state.trap = outer_;
-    if (state.connections.empty() && !outer_) {
-        XSetErrorHandler(state.previous);
-        state.previous = nullptr;
-    }
+    if (NothingOfOursOpen(state)) RestorePreviousHandler(state);
 }
 
 bool X11ErrorTrap::failed() {

@@ -205,3 +205,33 @@ TEST_F(X11HostTest, AForeignWindowDestroyedMidDrawEndsItsViewQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+int SheetsHandler(Display*, XErrorEvent*) { return 0; }
+
+// The handler that was in place before ours (GDK's, under the settings sheet) comes back
+// once nothing of ours is open, also when a connection was watched inside a trap.
+TEST(X11ErrorHandlerTest, TheHandlerBeforeOursComesBackWhateverOpensInsideATrap) {
+    XvfbServer server;
+    ASSERT_TRUE(server.start(320, 240)) << server.error();
+    Display* dpy = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    const XErrorHandler before = XSetErrorHandler(SheetsHandler);
+    {
+        X11ErrorTrap trap(dpy);
+        WatchConnection(dpy);
+        UnwatchConnection(dpy);
+    }
+    EXPECT_EQ(XSetErrorHandler(before), SheetsHandler);
+    {
+        XSetErrorHandler(SheetsHandler);
+        WatchConnection(dpy);
+        { X11ErrorTrap trap(dpy); }
+        UnwatchConnection(dpy);
+    }
+    EXPECT_EQ(XSetErrorHandler(before), SheetsHandler);
+    XCloseDisplay(dpy);
+}
+
+}  // namespace
