@@ -50,3 +50,16 @@ void GLXDrawingContext::swapBuffers() {
     if (window_->lost || !ConnectionAlive(window_->dpy)) return;
     glXSwapBuffers(window_->dpy, window_->window);
 }
+
+bool HasGLX(Display* dpy) {
+    int errorBase = 0, eventBase = 0;
+    return dpy && ConnectionAlive(dpy) && glXQueryExtension(dpy, &errorBase, &eventBase);
+}
+
+RendererQueries QueryRendererFunctions(Display* dpy, int screen) {
+    RendererQueries queries;
+    if (!HasExtensionToken(glXQueryExtensionsString(dpy, screen), "GLX_MESA_query_renderer")) return queries;
+    queries.integer = Lookup<PFNGLXQUERYRENDERERINTEGERMESAPROC>("glXQueryRendererIntegerMESA");
+    queries.string = Lookup<PFNGLXQUERYRENDERERSTRINGMESAPROC>("glXQueryRendererStringMESA");
+    return queries;
+}

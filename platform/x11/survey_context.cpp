@@ -44,8 +44,7 @@ struct SurveyProbe::Saved {
 SurveyProbe::SurveyProbe(DisplaySurvey& survey, const SurveyedDisplay& /*display*/)
     : saved_(std::make_unique<Saved>()), connection_(survey.connection()) {
     Display* dpy = connection_->dpy;
-    int errorBase = 0, eventBase = 0;
-    if (!dpy || !ConnectionAlive(dpy) || !glXQueryExtension(dpy, &errorBase, &eventBase)) return;
+    if (!HasGLX(dpy)) return;
 
     // Every listed display lies on the default screen (the monitor list is that screen's).
     const int want[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};

@@ -4,22 +4,11 @@
 
 #include <climits>
 
-#include "platform/extension_token.h"
 #include "platform/x11/x11_internal.h"
 
 namespace {
 
 int32_t Clamped(unsigned value) { return value > INT_MAX ? INT_MAX : static_cast<int32_t>(value); }
-
-template <typename Function>
-Function Lookup(const char* name) {
-    return reinterpret_cast<Function>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
-
-bool HasGLX(Display* dpy) {
-    int errorBase = 0, eventBase = 0;
-    return dpy && ConnectionAlive(dpy) && glXQueryExtension(dpy, &errorBase, &eventBase);
-}
 
 std::string Text(const char* text) { return text ? text : ""; }
 
@@ -31,12 +20,9 @@ bool DisplaySurvey::listRenderers(const SurveyedDisplay& /*display*/, std::vecto
     if (!HasGLX(dpy)) return false;
     // Every monitor of the list lies on the default screen; its renderers drive them all.
     const int screen = DefaultScreen(dpy);
-    PFNGLXQUERYRENDERERINTEGERMESAPROC queryInteger = nullptr;
-    PFNGLXQUERYRENDERERSTRINGMESAPROC queryString = nullptr;
-    if (HasExtensionToken(glXQueryExtensionsString(dpy, screen), "GLX_MESA_query_renderer")) {
-        queryInteger = Lookup<PFNGLXQUERYRENDERERINTEGERMESAPROC>("glXQueryRendererIntegerMESA");
-        queryString = Lookup<PFNGLXQUERYRENDERERSTRINGMESAPROC>("glXQueryRendererStringMESA");
-    }
+    const RendererQueries queries = QueryRendererFunctions(dpy, screen);
+    const auto queryInteger = queries.integer;
+    const auto queryString = queries.string;
     if (!queryInteger) {
         // GLX draws on this screen but says nothing of its renderer.
         renderers->push_back(RendererDescription{});

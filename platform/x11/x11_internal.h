@@ -35,6 +35,16 @@ struct X11WindowState {
     std::function<void(int, int)> resized;  // the window's resize handler
 };
 
+// Whether the display answers GLX at all (a live connection with the extension).
+bool HasGLX(Display* dpy);
+
+// GLX_MESA_query_renderer's two queries on that screen; both null where its GLX lacks them.
+struct RendererQueries {
+    PFNGLXQUERYRENDERERINTEGERMESAPROC integer = nullptr;
+    PFNGLXQUERYRENDERERSTRINGMESAPROC string = nullptr;
+};
+RendererQueries QueryRendererFunctions(Display* dpy, int screen);
+
 // Turns an event of the window's into its state: size, end, input.
 void DeliverEvent(X11WindowState& state, const XEvent& event);
 

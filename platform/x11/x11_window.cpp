@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/extension_token.h"
 #include "platform/log.h"
 #include "platform/x11/x11_internal.h"
 
@@ -130,11 +129,9 @@ std::string VisualShortfall(Display* dpy, XVisualInfo* visual, const PixelFormat
 }
 
 bool RendererAccelerated(Display* dpy, int screen) {
-    if (!HasExtensionToken(glXQueryExtensionsString(dpy, screen), "GLX_MESA_query_renderer")) return true;
-    auto queryInteger = reinterpret_cast<PFNGLXQUERYRENDERERINTEGERMESAPROC>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXQueryRendererIntegerMESA")));
-    auto queryString = reinterpret_cast<PFNGLXQUERYRENDERERSTRINGMESAPROC>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXQueryRendererStringMESA")));
+    const RendererQueries queries = QueryRendererFunctions(dpy, screen);
+    const auto queryInteger = queries.integer;
+    const auto queryString = queries.string;
     unsigned accelerated = 1;
     if (!queryInteger || !queryInteger(dpy, screen, 0, GLX_RENDERER_ACCELERATED_MESA, &accelerated) || accelerated)
         return true;
