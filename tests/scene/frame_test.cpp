@@ -10,6 +10,7 @@
 #include "platform/png_file.h"
 #include "scene/scene_driver.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/scene_views.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ protected:
     // One tick as the OpenGL view runs it: time, viewport and perspective, the driver's frame.
     static void Tick(SSMAIN& driver, double seconds) {
         driver.Update(seconds);
-        glViewport(0, 0, kWidth, kHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0, 100.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        LoadHostView(kWidth, kHeight);
         driver.Draw();
     }
 

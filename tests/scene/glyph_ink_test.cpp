@@ -12,6 +12,7 @@
 #include "front/default_settings.h"
 #include "scene/scene_driver.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/scene_views.h"
 
 namespace {
 
@@ -111,12 +112,7 @@ protected:
         glClearColor(0, 0, 0, 0);
         for (int frame = 0; frame < 60; ++frame) {
             driver.Update(0.1);
-            glViewport(0, 0, kWidth, kHeight);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            gluPerspective(45.0, static_cast<float>(kWidth) / kHeight, 1.0, 100.0);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
+            LoadHostView(kWidth, kHeight);
             driver.Draw();
         }
         capture();

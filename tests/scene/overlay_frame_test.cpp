@@ -12,6 +12,7 @@
 #include "scene/clock.h"
 #include "scene/scene_driver.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/scene_views.h"
 
 namespace {
 
@@ -54,12 +55,7 @@ protected:
             driver.BANNERSLOT = 4;
         }
         glClearColor(0, 0, 0, 0);
-        glViewport(0, 0, width, height);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, static_cast<float>(width) / height, 1.0, 100.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        LoadHostView(width, height);
         driver.Draw();  // FRAMETIME 0: nothing glides
         capture();
     }
@@ -256,11 +252,7 @@ protected:
     }
     void Frame(SSMAIN* driver) {
         driver->Update(1 / 60.0);
-        glViewport(0, 0, kWidth, kHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, static_cast<float>(kWidth) / kHeight, 1.0, 100.0);
-        glMatrixMode(GL_MODELVIEW);
+        LoadHostView(kWidth, kHeight);
         driver->Draw();
         capture();
     }

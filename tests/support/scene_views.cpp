@@ -23,3 +23,12 @@ void LoadRestView(bool withFrustum) {
     gluLookAt(0, 0, 25, 0, 0, -1, 0, 1, 0);
     if (withFrustum) ExtractFrustum();
 }
+
+void LoadHostView(int width, int height) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<float>(width) / static_cast<float>(height), 1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
