@@ -8,7 +8,18 @@
 
 constexpr int kAtlasColumns = 16;
 constexpr int kAtlasRows = 8;
-constexpr int kAtlasCell = 32;  // pixels on a side
+constexpr int kAtlasCell = 32;       // pixels on a side
+constexpr int kAtlasInkMargin = 3;   // pixels kept clear round a glyph's ink in its cell
+constexpr int kAtlasGlowRadius = 2;  // the glow's blur, in pixels
+constexpr int kAtlasBold = 40;       // emboldening, in 1/64 pixel
+
+// The largest pixel size from `limit` down to just above `floor` at which the glyph's
+// ink, emboldened by `bold`, fits a room × room square; 0 when none does.
+int FittingSize(FontFace& font, char32_t c, int limit, int bold, int room, int floor);
+
+// The one size the atlas draws its digits, letters and katakana at, so that they read
+// as one script: the largest at which every one of them fits its cell.
+int AtlasLetterSize(FontFace& font);
 
 // The code points of the 128 cells, row by row from the top of the picture.
 const std::u32string& AtlasGlyphs();

@@ -86,23 +86,6 @@ Run Title(PictureFonts& f, int size, int spacing, RGB colour) {
     return Run{&f.bold, size, U"KORVEL 3D", spacing, 0, colour};
 }
 
-// The glyph atlas's rules for one cell, at 32 pixels a cell.
-constexpr int kAtlasInkMargin = 3;
-constexpr int kAtlasGlowRadius = 2;
-constexpr int kAtlasBold = 40;  // 1/64 pixel
-
-bool Fits(FontFace& font, char32_t c, int size, int bold, int room) {
-    GlyphBitmap g;
-    return font.SetPixelSize(size) && font.Render(c, bold, g) && g.coverage.width <= room && g.coverage.height <= room;
-}
-
-// The largest size up to `limit` at which the glyph's ink fits the room; 0 when none.
-int FittingSize(FontFace& font, char32_t c, int limit, int bold, int room, int floor) {
-    for (int size = limit; size > floor; --size)
-        if (Fits(font, c, size, bold, room)) return size;
-    return 0;
-}
-
 }  // namespace
 
 // Every length below is at detail 1 and multiplied by d.
@@ -157,14 +140,8 @@ bool ClockDigits(FontFace& font, int cell, Image& out, std::string& error) {
     const int unit = cell / kAtlasCell;  // the atlas's pixels in one of ours
     const int bold = kAtlasBold * unit;
     const int room = cell - 2 * kAtlasInkMargin * unit;
-    // The atlas gives its digits, letters and katakana one size: the largest at which all
-    // of them fit its cells. The same size, grown with the cell, is where the digits start.
-    const std::u32string& glyphs = AtlasGlyphs();
-    int base = 2 * kAtlasCell;
-    for (char32_t c : glyphs) {
-        const bool letter = (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= 0xFF66 && c <= 0xFF9D);
-        if (letter) base = std::min(base, FittingSize(font, c, base, kAtlasBold, kAtlasCell - 2 * kAtlasInkMargin, 6));
-    }
+    // The atlas's letter size, grown with the cell, is where the digits start.
+    const int base = AtlasLetterSize(font);
     out = Image(kClockCells * cell, cell);
     const std::u32string digits = U"0123456789:";
     GlyphBitmap g;
