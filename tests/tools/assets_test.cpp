@@ -1,16 +1,15 @@
 // Runs the asset generator into a temporary folder and checks what it wrote.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/staged_install.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -18,42 +17,13 @@ namespace fs = std::filesystem;
 
 const std::string kGenerator = KORVEL_BUILD_DIR "/tools/make_assets";
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
+using RunResult = CommandOutput;
 
-RunResult RunGenerator(const std::string& arguments) {
-    RunResult r;
-    std::FILE* p = popen((kGenerator + " " + arguments + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/korvel_assets_XXXXXX";
-        if (mkdtemp(pattern)) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+RunResult RunGenerator(const std::string& arguments) { return RunCommand(kGenerator + " " + arguments); }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = ReadWholeFile(path);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 // A picture decoded independently of the generator's encoder, rows top down.
@@ -151,7 +121,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_FALSE(folder_->path().empty()) << "cannot make a temporary folder";
-        ASSERT_EQ(result_->status, 0) << result_->output;
+        ASSERT_EQ(result_->status, 0) << result_->text;
     }
     static std::string File(const std::string& name) { return folder_->path() + "/" + name; }
     static Picture Load(const std::string& name) { return Decode(ReadBytes(File(name))); }
@@ -193,7 +163,7 @@ TEST_F(AssetsTest, TwoRunsWriteIdenticalBytes) {
     TempFolder second;
     ASSERT_FALSE(second.path().empty());
     const RunResult again = RunGenerator(second.path());
-    ASSERT_EQ(again.status, 0) << again.output;
+    ASSERT_EQ(again.status, 0) << again.text;
     for (const Expected& e : kFiles) {
         SCOPED_TRACE(e.name);
         const std::vector<std::uint8_t> a = ReadBytes(File(e.name));
@@ -282,7 +252,7 @@ TEST(AssetsFailureTest, FailsWithAMessageWhenAFontOrTheFolderIsUnusable) {
         SCOPED_TRACE(c.arguments);
         const RunResult r = RunGenerator(c.arguments);
         EXPECT_NE(r.status, 0);
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_NE(r.text.find(c.message), std::string::npos) << r.text;
     }
     EXPECT_FALSE(fs::exists(folder.path() + "/out/glyphs.tga"));
 }
@@ -294,7 +264,7 @@ TEST(AssetsFailureTest, AnUnwritableFileFailsAndLeavesNoPartialFile) {
     fs::create_directories(folder.path() + "/glyphs.tga/inside");
     const RunResult r = RunGenerator(folder.path());
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
+    EXPECT_NE(r.text.find("cannot write"), std::string::npos) << r.text;
     EXPECT_FALSE(fs::exists(folder.path() + "/glyphs.tga.part"));
 }
 
