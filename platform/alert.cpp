@@ -33,6 +33,10 @@ void ShowCriticalAlert(const std::string& title, const std::string& text) {
         Handler()(title, text);
         return;
     }
+    PrintAlertLine(title, text);
+}
+
+void PrintAlertLine(const std::string& title, const std::string& text) {
     std::fprintf(stderr, "korvel3d: %s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
 }

@@ -11,6 +11,9 @@ using AlertHandler = std::function<void(const std::string& title, const std::str
 // Shows title and text (verbatim) and returns once the alert is dismissed.
 void ShowCriticalAlert(const std::string& title, const std::string& text);
 
+// The stderr line an alert becomes where no window can show it.
+void PrintAlertLine(const std::string& title, const std::string& text);
+
 // Replaces where alerts go; an empty handler restores the stderr line. Returns
 // the handler that was installed before.
 AlertHandler SetAlertHandler(AlertHandler handler);

@@ -2,13 +2,11 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdio>
-
 AlertHandler DialogAlertHandler() {
     return [](const std::string& title, const std::string& text) {
         // gdk_display_get_default is null until gtk_init has opened a display.
         if (!gdk_display_get_default()) {
-            std::fprintf(stderr, "korvel3d: %s: %s\n", title.c_str(), text.c_str());
+            PrintAlertLine(title, text);
             return;
         }
         // "%s" keeps the text verbatim: it is never read as a format.
