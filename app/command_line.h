@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends.h"
+#include "app/backends.h"
 #include "scene/settings.h"
 
 enum class HostMode {

@@ -9,15 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "app/backends.h"
 #include "app/hosts.h"
 #include "app/saver_engine.h"
+#include "base/log.h"
 #include "front/basic_opengl_view.h"
 #include "front/configure_sheet.h"
 #include "front/korvel3d_ss_view.h"
 #include "platform/gtk/alert_dialog.h"
 #include "platform/gtk/sheet_controls.h"
-#include "platform/log.h"
-#include "platform/backends.h"
 
 namespace {
 

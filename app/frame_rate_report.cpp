@@ -3,9 +3,9 @@
 #include <ctime>
 #include <string>
 
+#include "base/clock.h"
+#include "base/log.h"
 #include "diag/frame_rate.h"
-#include "platform/clock.h"
-#include "platform/log.h"
 
 double ProcessCPUSeconds() {
     timespec cpu{};

@@ -9,12 +9,12 @@
 #include <variant>
 #include <vector>
 
+#include "base/data_files.h"
 #include "caps/gl_caps.h"
 #include "caps/gl_caps_rules.h"
 #include "front/basic_opengl_view.h"
 #include "front/preference_table.h"
 #include "front/preferences.h"
-#include "platform/data_files.h"
 #include "platform/display_survey.h"
 #include "platform/egl/headless_gl_context.h"
 

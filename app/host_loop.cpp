@@ -4,7 +4,7 @@
 
 #include "app/frame_rate_report.h"
 #include "app/saver_views.h"
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/backends.h"
 #include "app/host_loop.h"
 #include "app/preview_pane.h"
+#include "base/log.h"
 #include "front/basic_opengl_view.h"
-#include "platform/log.h"
-#include "platform/backends.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The ways the program hosts the saver. Each returns the program's exit status.
 // app/ (the korvel3d program) may use everything: it opens a back end through
-// platform/backends.h and drives the saver view of front/.
+// app/backends.h and drives the saver view of front/.
 #include <string>
 
 #include "app/command_line.h"

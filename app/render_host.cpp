@@ -7,14 +7,14 @@
 #include <ctime>
 
 #include "app/hosts.h"
-#include "app/saver_views.h"
-#include "front/basic_opengl_view.h"
-#include "platform/clock.h"
-#include "platform/data_files.h"
-#include "platform/log.h"
-#include "platform/egl/offscreen_surface.h"
-#include "platform/png_file.h"
 #include "app/saver_engine.h"
+#include "app/saver_views.h"
+#include "base/clock.h"
+#include "base/data_files.h"
+#include "base/log.h"
+#include "base/png_file.h"
+#include "front/basic_opengl_view.h"
+#include "platform/egl/offscreen_surface.h"
 #include "scene/clock.h"
 
 namespace {

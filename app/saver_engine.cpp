@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
+#include "base/clock.h"
 
 void SaverEngine::add(Korvel3DSSView* view, std::string name) {
     Entry entry;

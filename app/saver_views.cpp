@@ -1,8 +1,8 @@
 #include "app/saver_views.h"
 
+#include "base/user_dirs.h"
 #include "front/preferences.h"
 #include "platform/store/preference_store.h"
-#include "platform/user_dirs.h"
 
 Korvel3DSSView::PreferenceSource PreferenceSourceFor(const CommandLine& line) {
     return [line](bool& mainMonitorOnly, SETTINGS& settings) {

@@ -1,6 +1,6 @@
 #include "app/seeded_clocks.h"
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "scene/clock.h"
 
 namespace {

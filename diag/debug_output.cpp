@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/user_dirs.h"
+#include "base/user_dirs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Developer's debug writers: each appends one line to "debug.txt" in the
 // user's cache folder, opening and closing the file on every call so the
 // lines survive a crash. Nothing is written when the file cannot be opened.
-// diag/ may use geometry/ (its vector writers), platform/log.h and platform/user_dirs.h.
+// diag/ may use geometry/ (its vector writers), base/log.h and base/user_dirs.h.
 #include "geometry/vector3d.h"
 
 // Build systems and other libraries often define DEBUG as a macro; it would

@@ -1,6 +1,6 @@
 #include "diag/error_reporters.h"
 
-#include "platform/log.h"
+#include "base/log.h"
 
 void ERRORBOX(const char* message) { Log("%s", message ? message : ""); }
 

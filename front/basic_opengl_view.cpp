@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/data_files.h"
-#include "platform/log.h"
+#include "base/clock.h"
+#include "base/data_files.h"
+#include "base/log.h"
 
 namespace {
 constexpr size_t kPathBufferSize = 16384;

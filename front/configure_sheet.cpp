@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "base/alert.h"
+#include "base/log.h"
 #include "front/default_settings.h"
 #include "front/preference_table.h"
 #include "front/preferences.h"
-#include "platform/alert.h"
-#include "platform/log.h"
 #include "platform/gtk/sheet_controls.h"
 
 namespace {

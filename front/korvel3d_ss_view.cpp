@@ -1,7 +1,7 @@
 #include "front/korvel3d_ss_view.h"
 
+#include "base/log.h"
 #include "front/preferences.h"
-#include "platform/log.h"
 
 void Korvel3DSSView::init(GLSurface& surface, bool isPreview) {
     surface_ = &surface;

@@ -7,9 +7,9 @@
 #include <string>
 #include <type_traits>
 
+#include "base/log.h"
 #include "front/default_settings.h"
 #include "front/preference_table.h"
-#include "platform/log.h"
 
 namespace {
 

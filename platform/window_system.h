@@ -3,7 +3,7 @@
 // lists monitors, makes the saver's windows, waits for and hands out their
 // input. The hosts in app/ use only this header and the ones it includes;
 // each back end lives in its own folder (platform/x11/, platform/wayland/)
-// and is reached only through platform/backends.h.
+// and is reached only through app/backends.h.
 #include <functional>
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/alert.h"
+#include "base/alert.h"
 #include "resources/texture.h"
 #include "resources/texture_set.h"
 

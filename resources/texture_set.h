@@ -2,7 +2,7 @@
 // The texture set: every image lump of the resource archive becomes an OpenGL
 // texture in the slot of the same index. Slot 0 is the glyph atlas, 1 the
 // small banner, 2 and 3 the intro pictures, 4 and 5 the wide banners.
-// resources/ may use geometry/, diag/, OpenGL and platform/alert.h (where an image
+// resources/ may use geometry/, diag/, OpenGL and base/alert.h (where an image
 // alert goes); nothing of front/, app/ or a back end.
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/alert.h"
+#include "base/alert.h"
 
 thread_local TGAHeader tgaheader;
 thread_local TGA tga;

@@ -42,5 +42,5 @@ bool LoadTGA(Texture* texture, const char* path);
 bool LoadUncompressedTGA(Texture* texture, const char* path, FILE* file);
 bool LoadCompressedTGA(Texture* texture, const char* path, FILE* file);
 
-// A critical alert with one "OK" button (see platform/alert.h for where it shows).
+// A critical alert with one "OK" button (see base/alert.h for where it shows).
 void ImageAlert(const char* text, const char* title);

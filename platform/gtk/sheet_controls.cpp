@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/data_files.h"
+#include "base/data_files.h"
 
 // ---- controls ----
 

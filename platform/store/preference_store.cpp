@@ -7,12 +7,12 @@
 #include <memory>
 #include <string_view>
 
+#include "base/user_dirs.h"
 #include "platform/store/atomic_file.h"
 #include "platform/store/file_lock.h"
 #include "platform/store/keep_aside.h"
 #include "platform/store/key_file_text.h"
 #include "platform/store/regular_file.h"
-#include "platform/user_dirs.h"
 
 namespace {
 

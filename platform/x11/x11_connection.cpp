@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_window_system.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/x11/x11_internal.h"
 
 namespace {

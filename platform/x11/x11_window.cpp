@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "platform/x11/x11_internal.h"
 
 namespace {

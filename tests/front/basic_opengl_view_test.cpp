@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/data_files.h"
+#include "base/data_files.h"
 #include "platform/egl/offscreen_surface.h"
 #include "tests/support/stepped_clock.h"
 

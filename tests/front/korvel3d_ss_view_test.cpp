@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/data_files.h"
 #include "front/preferences.h"
-#include "platform/data_files.h"
 #include "platform/egl/offscreen_surface.h"
 #include "platform/store/preference_store.h"
 #include "tests/support/stepped_clock.h"

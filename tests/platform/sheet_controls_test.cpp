@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/data_files.h"
+#include "base/data_files.h"
 
 namespace {
 

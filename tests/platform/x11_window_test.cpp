@@ -7,11 +7,11 @@
 #include <memory>
 #include <thread>
 
+#include "app/saver_engine.h"
+#include "base/data_files.h"
 #include "front/basic_opengl_view.h"
 #include "front/korvel3d_ss_view.h"
 #include "front/preferences.h"
-#include "platform/data_files.h"
-#include "app/saver_engine.h"
 #include "platform/store/preference_store.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_window_system.h"

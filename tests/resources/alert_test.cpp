@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/alert.h"
+#include "base/alert.h"
 #include "platform/gtk/alert_dialog.h"
 #include "resources/tga_loader.h"
-#include "tests/support/environment.h"
 #include "tests/support/alert_capture.h"
+#include "tests/support/environment.h"
 
 namespace {
 

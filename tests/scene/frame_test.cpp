@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/png_file.h"
 #include "front/default_settings.h"
-#include "platform/png_file.h"
 #include "scene/scene_driver.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/scene_views.h"

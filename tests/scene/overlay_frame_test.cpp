@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/png_file.h"
 #include "front/default_settings.h"
-#include "platform/png_file.h"
 #include "resources/texture_set.h"
 #include "scene/clock.h"
 #include "scene/scene_driver.h"

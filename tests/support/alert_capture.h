@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/alert.h"
+#include "base/alert.h"
 
 struct CapturedAlert {
     std::string title;

@@ -1,6 +1,6 @@
 #pragma once
 // A monotonic clock that moves only when the test moves it.
-#include "platform/clock.h"
+#include "base/clock.h"
 
 class SteppedClock {
 public:

@@ -1,4 +1,4 @@
-#include "platform/alert.h"
+#include "base/alert.h"
 
 #include <cstdio>
 #include <utility>

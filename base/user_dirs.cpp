@@ -1,4 +1,4 @@
-#include "platform/user_dirs.h"
+#include "base/user_dirs.h"
 
 #include <glib.h>
 #include <sys/stat.h>

@@ -1,9 +1,12 @@
-#include "platform/backends.h"
+#include "app/backends.h"
 
 #include <cstdlib>
 
-#include "platform/wayland/wayland_window_system.h"
+#include "base/log.h"
 #include "platform/x11/x11_window_system.h"
+#ifdef KORVEL_WITH_WAYLAND
+#include "platform/wayland/wayland_window_system.h"
+#endif
 
 namespace {
 
@@ -16,13 +19,18 @@ bool Set(const char* name) {
 
 std::unique_ptr<WindowSystem> OpenWindowSystem(Backend backend, std::string* error) {
     std::string waylandError, x11Error;
-    if (backend == Backend::Wayland || (backend == Backend::Automatic && Set("WAYLAND_DISPLAY"))) {
+    const bool wantsWayland = backend == Backend::Wayland || (backend == Backend::Automatic && Set("WAYLAND_DISPLAY"));
+#ifdef KORVEL_WITH_WAYLAND
+    if (wantsWayland) {
         if (auto system = OpenWaylandWindowSystem(&waylandError)) return system;
         if (backend == Backend::Wayland) {
             if (error) *error = waylandError;
             return nullptr;
         }
     }
+#else
+    if (wantsWayland) Log("this build has no Wayland back end; drawing through X11 (XWayland) instead");
+#endif
     if (auto system = OpenX11WindowSystem(nullptr, &x11Error)) return system;
     if (!error) return nullptr;
     if (backend == Backend::X11) {

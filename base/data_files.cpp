@@ -1,4 +1,4 @@
-#include "platform/data_files.h"
+#include "base/data_files.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -1,0 +1,28 @@
+# korvel_optional_backend(OPTION "what it builds" PREFIX pkg-config-module...)
+# OPTION is ON, OFF or AUTO (the default): AUTO builds it when the machine has every module,
+# ON stops the configuration when one is missing. Sets OPTION_BUILT to ON or OFF and, when
+# ON, the imported target PkgConfig::PREFIX.
+function(korvel_optional_backend option description prefix)
+  set(${option} AUTO CACHE STRING "Build ${description}: ON, OFF or AUTO (when the machine has it)")
+  set_property(CACHE ${option} PROPERTY STRINGS ON OFF AUTO)
+  string(TOUPPER "${${option}}" wanted)
+  if(NOT wanted MATCHES "^(ON|OFF|AUTO)$")
+    message(FATAL_ERROR "${option} is ON, OFF or AUTO, not '${${option}}'")
+  endif()
+  set(built OFF)
+  if(NOT wanted STREQUAL "OFF")
+    if(wanted STREQUAL "ON")
+      pkg_check_modules(${prefix} IMPORTED_TARGET GLOBAL ${ARGN})
+    else()
+      pkg_check_modules(${prefix} QUIET IMPORTED_TARGET GLOBAL ${ARGN})
+    endif()
+    if(${prefix}_FOUND)
+      set(built ON)
+    elseif(wanted STREQUAL "ON")
+      message(FATAL_ERROR "${option}=ON needs the pkg-config modules ${ARGN} "
+        "(tools/install-deps.sh build installs them)")
+    endif()
+  endif()
+  message(STATUS "Korvel 3D: ${description}: ${built} (${option}=${wanted})")
+  set(${option}_BUILT ${built} PARENT_SCOPE)
+endfunction()
