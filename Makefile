@@ -8,7 +8,7 @@ CMAKE_ARGS ?=
 # Screen for the tests that need an X server; -noreset keeps RandR monitors alive.
 XVFB_SCREEN ?= -screen 0 1920x1080x24 -noreset
 
-.PHONY: all deps test-deps configure build run test bench clean install uninstall
+.PHONY: all deps test-deps configure build run test check-minimal bench clean install uninstall
 
 all: build
 
@@ -38,13 +38,19 @@ run: build
 # Tests that need a display find one here; the rest run headless on Mesa. The sanitized
 # fuzz program is built for the tests only.
 test: test-deps
-	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DBUILD_TESTING=ON -DKORVEL_BUILD_SANITIZED_FUZZ=ON >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DBUILD_TESTING=ON -DKORVEL_BUILD_SANITIZED_FUZZ=ON \
+	  -DKORVEL_WAYLAND=ON -DKORVEL_SETTINGS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); \
 	else \
 	  xvfb-run -a -s "$(XVFB_SCREEN)" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); \
 	fi
+
+# A build with every optional back end off, as a packager of an X11-only saver makes it:
+# it must build, link no Wayland or GTK library, and draw on a private Xvfb.
+check-minimal: test-deps
+	@bash tools/check-minimal-build.sh build-minimal
 
 bench: test-deps
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DKORVEL_BUILD_BENCHMARKS=ON >/dev/null
@@ -54,7 +60,7 @@ bench: test-deps
 	@bash bench/frame_cost.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-minimal
 
 # No prefix is compiled in (the program finds its data beside itself), so the prefix is
 # given at install time: after a build, install compiles nothing and installs no packages.

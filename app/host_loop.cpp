@@ -25,8 +25,6 @@ void CatchTerminationSignals() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-bool TerminationRequested() { return gTerminate != 0; }
-
 HostLoop::~HostLoop() {
     engine_.stopAnimation();
     views_.clear();

@@ -43,5 +43,3 @@ private:
 
 // Installs the handlers that make SIGTERM and SIGINT end the loop cleanly.
 void CatchTerminationSignals();
-// True once SIGTERM or SIGINT arrived.
-bool TerminationRequested();

@@ -4,8 +4,9 @@
 // and the main-display rule. The contract every host drives, in this order:
 //   init (set-up) -> startAnimation -> animateOneFrame per tick (draw one
 //   frame) and setFrameSize on a resize -> stopAnimation (end) -> destructor (free).
-// front/ may use scene/, resources/, caps/, geometry/, diag/ and the platform
-// seam headers in platform/ (never a back end folder).
+// front/ may use scene/, resources/, geometry/, diag/, base/, the platform seam headers
+// in platform/ and the preference store (never a display back end or GTK); the sheet,
+// front/configure_sheet.*, adds platform/gtk/.
 #include <functional>
 #include <memory>
 
@@ -32,9 +33,10 @@ public:
 
     bool isPreview() const { return isPreview_; }
     bool isAnimating() const { return animating_; }
-    // The host calls animateOneFrame at most this often.
+    // The host calls animateOneFrame at most this often: 1/60 s once init has made the
+    // OpenGL view; 1/30 s before, and for a view that could not make one.
     double animationTimeInterval() const { return animationTimeInterval_; }
-    // A host's frame-rate cap lengthens the interval (set after init, which sets the display's rate).
+    // A host's frame-rate cap lengthens the interval; set it after init, which sets its own.
     void setAnimationTimeInterval(double seconds) { animationTimeInterval_ = seconds; }
 
     // The display number of this view's surface's monitor (0 without one).

@@ -1,7 +1,6 @@
 #pragma once
 // The texture set: every image lump of the resource archive becomes an OpenGL
-// texture in the slot of the same index. Slot 0 is the glyph atlas, 1 the
-// small banner, 2 and 3 the intro pictures, 4 and 5 the wide banners.
+// texture in the slot of the same index (resources/texture_slots.h names them).
 // resources/ may use geometry/, diag/, OpenGL and base/alert.h (where an image
 // alert goes); nothing of front/, app/ or a back end.
 #include <cstdint>
@@ -10,10 +9,11 @@
 #include "resources/mipmap_chain.h"
 #include "resources/res_file.h"
 #include "resources/texture.h"
+#include "resources/texture_slots.h"
 
-// The scene reads slots 0 to 5 without looking at the count, so a loaded set
-// always has at least this many slots; those past the archive's lumps stay empty.
-constexpr int32_t kMinTextureSlots = 6;
+// The scene reads the slots before the clock's digits without looking at the count, so a
+// loaded set always has at least this many slots; those past the archive's lumps stay empty.
+constexpr int32_t kMinTextureSlots = kClockDigitsSlot;
 
 // Replaces *array (destroying the old one with delete[]) by a new array of
 // max(lumps, kMinTextureSlots) slots and sets *count to the number of lumps.
@@ -24,7 +24,7 @@ bool LoadTexturesFromDataFile(const char* path, Texture** array, int32_t* count,
 
 // The pictures past the glyph atlas are drawn at every size from a preview pane
 // to a 4K screen: they get mipmaps. The atlas is filtered as it always was.
-constexpr int32_t kFirstMipmappedSlot = 1;
+constexpr int32_t kFirstMipmappedSlot = kSmallBannerSlot;
 
 // A picture ready for OpenGL: its RGBA pixels and, when mipmapped, its smaller levels.
 struct ReadyPicture {

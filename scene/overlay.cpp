@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "resources/picture_loader.h"
+#include "resources/texture_slots.h"
 #include "scene/clock.h"
 #include "scene/scene_driver.h"
 
@@ -40,7 +41,6 @@ void IntroQuad(float halfHeight) {
 }
 
 // The clock's own picture: its eleven cells in one row, drawn sharp for big screens.
-constexpr uint32_t kClockSlot = 6;
 constexpr int kClockPictureCells = 11;
 
 }  // namespace
@@ -76,7 +76,7 @@ void SSMAIN::DoOverlay() {
     if (BANNERTIMER < 0) {
         BANNERTIMER = 20.0f;
         if (!BANNERSHOWN) {
-            BANNERSLOT = 4 + rand() % 2;
+            BANNERSLOT = kWideBannerASlot + rand() % 2;
             BANNERPOS.x = rand() % 2 == 0 ? 0 : width - 256;
             BANNERATTOP = !BANNERATTOP;
             BANNERPOS.y = BANNERATTOP ? height + 40 : -40.0f;
@@ -111,7 +111,7 @@ void SSMAIN::DoOverlay() {
     glScalef(k, k, 1);
     glPushMatrix();
     glTranslatef(BANNERPOS.x, BANNERPOS.y, 0);
-    glBindTexture(GL_TEXTURE_2D, SlotTexture(1, bannersInView));
+    glBindTexture(GL_TEXTURE_2D, SlotTexture(kSmallBannerSlot, bannersInView));
     BannerQuad(256, 32);
     glPopMatrix();
 
@@ -135,9 +135,9 @@ void SSMAIN::DoOverlay() {
         glEnable(GL_BLEND);
         glColor4f(CODE->Col2.r, CODE->Col2.g, CODE->Col2.b, 0.75f);
         // The clock's own sharp picture where the archive has it, else the atlas's top row.
-        const uint32_t own = NUMTEXTURES > static_cast<int32_t>(kClockSlot) ? SlotTexture(kClockSlot) : 0;
+        const uint32_t own = NUMTEXTURES > kClockDigitsSlot ? SlotTexture(kClockDigitsSlot) : 0;
         const bool ownPicture = own != 0;
-        glBindTexture(GL_TEXTURE_2D, ownPicture ? own : SlotTexture(0));
+        glBindTexture(GL_TEXTURE_2D, ownPicture ? own : SlotTexture(kGlyphAtlasSlot));
         const float S = static_cast<float>(CODE->CLOCKSIZE);
         const float cellW = ownPicture ? 1.0f / kClockPictureCells : CODE->CELLW;
         const float cellH = ownPicture ? 1.0f : CODE->CELLH;
@@ -189,7 +189,7 @@ void SSMAIN::DoIntro() {
 
     // A picture at no opacity blends to exactly what is under it: it need not be there yet.
     glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, SlotTexture(2, INTROFADEA > 0));
+    glBindTexture(GL_TEXTURE_2D, SlotTexture(kIntroUpperSlot, INTROFADEA > 0));
     glTranslatef(512, 614.4f, 0);
     glColor4f(1, 1, 1, INTROFADEA);
     glScalef(2, 2, 1);
@@ -197,7 +197,7 @@ void SSMAIN::DoIntro() {
     glPopMatrix();
 
     glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, SlotTexture(3, INTROFADEB > 0));
+    glBindTexture(GL_TEXTURE_2D, SlotTexture(kIntroLowerSlot, INTROFADEB > 0));
     glTranslatef(1024 - 1024 * INTROSLIDEB * 0.5, 192, 0);
     glColor4f(1, 1, 1, INTROFADEB);
     glScalef(2, 2, 1);

@@ -6,6 +6,7 @@
 
 #include "resources/picture_loader.h"
 #include "resources/texture_set.h"
+#include "resources/texture_slots.h"
 
 SSMAIN::SSMAIN(int32_t viewWidth)
     : TOTALTIME(0.0),
@@ -17,7 +18,7 @@ SSMAIN::SSMAIN(int32_t viewWidth)
       BANNERSHOWN(false),
       BANNERATTOP(false),
       BANNERPOS(Make2DPoint(viewWidth - 256, -35.0f)),
-      BANNERSLOT(4 + rand() % 2),
+      BANNERSLOT(kWideBannerASlot + rand() % 2),
       INTRODONE(false),
       INTROSLIDEB(1.0f),
       INTROFADEA(-5.0f),
@@ -72,9 +73,9 @@ void SSMAIN::Update(double seconds) {
 bool SSMAIN::LoadTextures(const char* path) {
     // Pictures still on their way belong to the slots about to be replaced.
     laterPictures_.reset();
-    if (!LoadTexturesFromDataFile(path, &TEXTURES, &NUMTEXTURES, 1)) return false;
+    if (!LoadTexturesFromDataFile(path, &TEXTURES, &NUMTEXTURES, kGlyphAtlasSlot + 1)) return false;
     std::vector<int32_t> later;
-    for (int32_t slot = 1; slot < NUMTEXTURES; ++slot) later.push_back(slot);
+    for (int32_t slot = kGlyphAtlasSlot + 1; slot < NUMTEXTURES; ++slot) later.push_back(slot);
     if (!later.empty()) laterPictures_ = std::make_unique<PictureLoader>(path, std::move(later));
     return true;
 }
@@ -114,5 +115,5 @@ bool LoadDriverTextures(SSMAIN* driver, const char* path) {
 }
 
 void ShareGlyphAtlas(SSMAIN* driver) {
-    if (driver->CODE) driver->CODE->GLYPHTEX = driver->TEXTURES ? driver->TEXTURES[0].glName : 0;
+    if (driver->CODE) driver->CODE->GLYPHTEX = driver->TEXTURES ? driver->TEXTURES[kGlyphAtlasSlot].glName : 0;
 }

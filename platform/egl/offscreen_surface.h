@@ -22,14 +22,14 @@ public:
     std::optional<Monitor> monitor() const override { return monitor_; }
     std::optional<Monitor> mainMonitor() const override { return mainMonitor_; }
     std::unique_ptr<GLContext> createContext(const PixelFormat& format) override;
-    bool inLiveResize() const override { return liveResize_; }
+    // Nobody drags an offscreen surface's edge.
+    bool inLiveResize() const override { return false; }
 
     // A new framebuffer size (the drawn pixels are lost).
     bool resize(int width, int height);
     // Tests place the surface on another monitor, or none, to check the main-display rule.
     void setMonitor(std::optional<Monitor> monitor) { monitor_ = std::move(monitor); }
     void setMainMonitor(std::optional<Monitor> monitor) { mainMonitor_ = std::move(monitor); }
-    void setInLiveResize(bool live) { liveResize_ = live; }
 
     // The last frame, RGBA, top row first.
     std::vector<uint8_t> pixels() const { return gl_.readPixels(); }
@@ -47,7 +47,6 @@ private:
     bool valid_ = false;
     std::optional<Monitor> monitor_;
     std::optional<Monitor> mainMonitor_;
-    bool liveResize_ = false;
     int swaps_ = 0;
     int swapInterval_ = 0;
 };
