@@ -1,6 +1,7 @@
 #include "app/backends.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "base/log.h"
 #include "platform/x11/x11_window_system.h"
@@ -15,6 +16,11 @@ bool Set(const char* name) {
     return value && *value;
 }
 
+std::unique_ptr<WindowSystem> Chosen(std::unique_ptr<WindowSystem> system) {
+    Log(LogLevel::Debug, "drawing through the %s back end", system->name());
+    return system;
+}
+
 }  // namespace
 
 std::unique_ptr<WindowSystem> OpenWindowSystem(Backend backend, std::string* error) {
@@ -22,16 +28,18 @@ std::unique_ptr<WindowSystem> OpenWindowSystem(Backend backend, std::string* err
     const bool wantsWayland = backend == Backend::Wayland || (backend == Backend::Automatic && Set("WAYLAND_DISPLAY"));
 #ifdef KORVEL_WITH_WAYLAND
     if (wantsWayland) {
-        if (auto system = OpenWaylandWindowSystem(&waylandError)) return system;
+        if (auto system = OpenWaylandWindowSystem(&waylandError)) return Chosen(std::move(system));
         if (backend == Backend::Wayland) {
             if (error) *error = waylandError;
             return nullptr;
         }
+        Log(LogLevel::Debug, "no Wayland back end (%s); trying X11", waylandError.c_str());
     }
 #else
-    if (wantsWayland) Log("this build has no Wayland back end; drawing through X11 (XWayland) instead");
+    if (wantsWayland)
+        Log(LogLevel::Warning, "this build has no Wayland back end; drawing through X11 (XWayland) instead");
 #endif
-    if (auto system = OpenX11WindowSystem(nullptr, &x11Error)) return system;
+    if (auto system = OpenX11WindowSystem(nullptr, &x11Error)) return Chosen(std::move(system));
     if (!error) return nullptr;
     if (backend == Backend::X11) {
         *error = x11Error + " (set DISPLAY, or draw without one: --render DIR --frames N)";

@@ -289,6 +289,11 @@ struct Parser {
                 showFps = true;
                 return true;
             }
+            case HostOptionId::Verbose: {
+                if (!noValue(spelled, inline_)) return false;
+                line.verbose = true;
+                return true;
+            }
             case HostOptionId::Seed: {
                 long long seed = 0;
                 if (!wholeNumber(spelled, inline_, "a seed", WholeNumberFrom(0, UINT_MAX), 0, UINT_MAX, &seed))

@@ -33,6 +33,7 @@ struct CommandLine {
     bool showFrameRate = false;    // --fps without --render: frames per second on stderr every few seconds
     double frameInterval = 0;      // --max-fps, -delay: the least seconds between frames on a display; 0: none
     Backend backend = Backend::Automatic;
+    bool verbose = false;  // --verbose: the log's debug lines too
 
     // Preference overrides from the command line, applied over what the store holds.
     struct Override {

@@ -42,7 +42,7 @@ gboolean Poll(gpointer data) {
     // only when something outside destroyed it.
     for (const InputEvent& event : session.window->takeEvents()) {
         if (event.kind == InputEvent::Kind::Destroyed) {
-            Log("the settings sheet's preview went away");
+            Log(LogLevel::Error, "the settings sheet's preview went away");
             session.status = 1;
             g_main_loop_quit(session.loop);
             return G_SOURCE_REMOVE;
@@ -82,7 +82,7 @@ int RunConfigure(const CommandLine& line) {
     std::string error;
     std::unique_ptr<WindowSystem> system = OpenWindowSystem(Backend::X11, &error);
     if (!system) {
-        Log("%s", error.c_str());
+        LogLine(LogLevel::Error, error);
         return 1;
     }
 
@@ -94,7 +94,7 @@ int RunConfigure(const CommandLine& line) {
         ConfigureSheet configureSheet(*view);
         SheetWindow* sheet = configureSheet.configureSheetWindow();
         if (!sheet) {
-            Log("the settings sheet cannot be shown: is Korvel3DSS.ui installed?");
+            Log(LogLevel::Error, "the settings sheet cannot be shown: is Korvel3DSS.ui installed?");
             return 1;
         }
         PreviewPane& pane = *configureSheet.oPreview;
@@ -110,7 +110,7 @@ int RunConfigure(const CommandLine& line) {
         const unsigned long paneWindow = pane.nativeWindow();
         std::unique_ptr<SaverWindow> window = paneWindow ? system->adoptWindow(paneWindow, &error) : nullptr;
         if (!window) {
-            Log("the settings sheet's preview cannot be shown: %s",
+            Log(LogLevel::Error, "the settings sheet's preview cannot be shown: %s",
                 paneWindow ? error.c_str() : "its pane has no X window");
             return 1;
         }

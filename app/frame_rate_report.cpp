@@ -44,7 +44,7 @@ void FrameRateReport::poll() {
         }
     }
     // The period's average per view, then the diagnostics' counter: the rate of its last quarter second.
-    Log("%.1f frames per second (%.1f in the last quarter second), %.2f ms CPU per frame%s",
+    Log(LogLevel::Info, "%.1f frames per second (%.1f in the last quarter second), %.2f ms CPU per frame%s",
         drawing > 0 ? drawn / span / drawing : 0.0, drawing > 0 ? frameRate / drawing : 0.0,
         drawn > 0 ? (cpu - lastCpu_) * 1000.0 / drawn : 0.0, views.c_str());
     lastTime_ = now;

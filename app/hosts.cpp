@@ -22,7 +22,7 @@ constexpr int kPreviewWidth = 400, kPreviewHeight = 300;
 constexpr int kMotionSlack = 5;
 
 int Fail(const std::string& why) {
-    Log("%s", why.c_str());
+    LogLine(LogLevel::Error, why);
     return 1;
 }
 
@@ -68,7 +68,8 @@ std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine&
                 if (!window) return error;
                 window->show();
                 if (loop.windows().empty() && !window->grabInput())
-                    Log("another program holds the keyboard or pointer; input may not end the saver");
+                    Log(LogLevel::Warning,
+                        "another program holds the keyboard or pointer; input may not end the saver");
                 loop.addView(std::move(window), line, monitor.name);
             }
             return "";
@@ -112,7 +113,7 @@ std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine&
 }  // namespace
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "korvel3d: %s\n", message.c_str());
+    LogLine(LogLevel::Error, message);
     return 2;
 }
 

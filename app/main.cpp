@@ -8,12 +8,14 @@
 #include "app/hosts.h"
 #include "app/seeded_clocks.h"
 #include "app/settings_program.h"
+#include "base/log.h"
 
 int main(int argc, char** argv) {
     KeepLargeBlocksInTheHeap();
     std::string error;
     const std::optional<CommandLine> line = ParseCommandLine(argc, argv, &error);
     if (!line) return UsageError(error);
+    if (line->verbose) SetLogThreshold(LogLevel::Debug);
     // Headless rendering steps its own clocks from the seed.
     if (line->seed && line->mode != HostMode::Render) StartClocksAtSeed(*line->seed);
     switch (line->mode) {

@@ -111,6 +111,8 @@ const std::vector<HostOption>& HostOptions() {
          "at least USEC microseconds from one frame to the next, as XScreenSaver's hacks take it "
          "(0: the display's rate); the same cap as --max-fps"},
         {HostOptionId::ShowFps, "-showfps", "showfps", "", "", "print the frame rate every few seconds, as --fps"},
+        {HostOptionId::Verbose, "--verbose", "verbose", "", "",
+         "also log what helps find a problem: the display server and data files chosen (as KORVEL3D_LOG=debug)"},
     };
     return options;
 }

@@ -58,6 +58,7 @@ enum class HostOptionId {
     Delay,
     // XScreenSaver's name for showing the frame rate (--fps without a value).
     ShowFps,
+    Verbose,
 };
 
 struct HostOption {

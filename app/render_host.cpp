@@ -56,7 +56,7 @@ int RunRender(const CommandLine& line) {
     const int height = line.height > 0 ? line.height : kDefaultHeight;
     // Frames without the glyph atlas would be blocks, not the saver: no frame is better.
     if (DataFilePath(kResourceArchive).empty()) {
-        Log("%s", DataFileMissing(kResourceArchive).c_str());
+        LogLine(LogLevel::Error, DataFileMissing(kResourceArchive));
         return 1;
     }
     const std::string problem = PrepareFolder(line.renderFolder);
@@ -77,7 +77,7 @@ int RunRender(const CommandLine& line) {
     // Its stand-in monitor is the main one: the frames are the main display's picture.
     OffscreenSurface window(width, height);
     if (!window.valid()) {
-        Log("no headless OpenGL context: %s", window.error().c_str());
+        Log(LogLevel::Error, "no headless OpenGL context: %s", window.error().c_str());
         return 1;
     }
     std::unique_ptr<Korvel3DSSView> view = MakeSaverView(window, line);
@@ -86,26 +86,24 @@ int RunRender(const CommandLine& line) {
     SaverEngine engine;
     engine.add(view.get(), "render");
     engine.startAnimation();
-    const bool terminal = isatty(STDERR_FILENO);
+    const bool terminal = LogGoesToTerminal();
     const double step = 1.0 / line.fps;
     for (int frame = 1; frame <= line.frames; ++frame) {
         gElapsed = frame * step;
         engine.tick(true);
         std::string error;
         if (!WritePNG(FrameName(line.renderFolder, frame), width, height, window.pixels(), &error)) {
-            if (terminal) std::fputc('\n', stderr);
-            Log("%s", error.c_str());
+            LogLine(LogLevel::Error, error);
             return 1;
         }
         // On a terminal one line counts up in place; in a log, a line every tenth of the way.
         if (terminal)
-            std::fprintf(stderr, "\rkorvel3d: frame %d of %d", frame, line.frames);
+            LogProgress("frame %d of %d", frame, line.frames);
         else if (frame % std::max(1, line.frames / 10) == 0 || frame == line.frames)
-            Log("frame %d of %d", frame, line.frames);
+            Log(LogLevel::Info, "frame %d of %d", frame, line.frames);
     }
-    if (terminal) std::fputc('\n', stderr);
-    Log("wrote %d frames of %dx%d to %s (%s to %s)", line.frames, width, height, line.renderFolder.c_str(),
-        "frame-00001.png", FrameName("", line.frames).substr(1).c_str());
+    Log(LogLevel::Info, "wrote %d frames of %dx%d to %s (%s to %s)", line.frames, width, height,
+        line.renderFolder.c_str(), "frame-00001.png", FrameName("", line.frames).substr(1).c_str());
     engine.stopAnimation();
     view.reset();
     SetWallClockSource(nullptr);

@@ -10,6 +10,7 @@
 #include "app/hosts.h"
 #include "app/seeded_clocks.h"
 #include "app/settings_program.h"
+#include "base/log.h"
 
 int main(int argc, char** argv) {
     KeepLargeBlocksInTheHeap();
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::string error;
     const std::optional<CommandLine> line = ParseCommandLine(int(pointers.size()), pointers.data(), &error);
     if (!line) return UsageError(error);
+    if (line->verbose) SetLogThreshold(LogLevel::Debug);
     if (line->mode == HostMode::Help) {
         std::printf(
             "Usage: korvel3d-settings [OPTION...]\n"

@@ -14,7 +14,8 @@ int RunSettingsProgram(char** argv) {
 #ifndef KORVEL_WITH_SETTINGS
     // A build without GTK has no sheet: say where the settings live instead.
     (void)argv;
-    Log("this build has no settings program; edit the key file %s/%s (korvel3d --help lists every "
+    Log(LogLevel::Error,
+        "this build has no settings program; edit the key file %s/%s (korvel3d --help lists every "
         "preference and the option that sets it for one run)",
         UserConfigDir().c_str(), kPreferencesModule);
     return 1;
@@ -25,8 +26,8 @@ int RunSettingsProgram(char** argv) {
         execv(program.c_str(), argv);
     }
     const int why = program.empty() ? ENOENT : errno;
-    Log("cannot start the settings program %s: %s", program.empty() ? kSettingsProgram : program.c_str(),
-        std::strerror(why));
+    Log(LogLevel::Error, "cannot start the settings program %s: %s",
+        program.empty() ? kSettingsProgram : program.c_str(), std::strerror(why));
     return 1;
 #endif
 }

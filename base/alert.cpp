@@ -1,7 +1,8 @@
 #include "base/alert.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "base/log.h"
 
 namespace {
 
@@ -37,6 +38,5 @@ void ShowCriticalAlert(const std::string& title, const std::string& text) {
 }
 
 void PrintAlertLine(const std::string& title, const std::string& text) {
-    std::fprintf(stderr, "korvel3d: %s: %s\n", title.c_str(), text.c_str());
-    std::fflush(stderr);
+    LogLine(LogLevel::Error, title + ": " + text);
 }

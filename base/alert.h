@@ -1,5 +1,5 @@
 #pragma once
-// Critical alerts: one line on stderr by default (headless, inside another
+// Critical alerts: one line on the log by default (headless, inside another
 // program's window, CI); a host that shows windows the user can answer installs
 // a dialog instead (platform/gtk/alert_dialog.h), and tests a recorder.
 #include <functional>
@@ -11,10 +11,10 @@ using AlertHandler = std::function<void(const std::string& title, const std::str
 // Shows title and text (verbatim) and returns once the alert is dismissed.
 void ShowCriticalAlert(const std::string& title, const std::string& text);
 
-// The stderr line an alert becomes where no window can show it.
+// The log line (error level) an alert becomes where no window can show it.
 void PrintAlertLine(const std::string& title, const std::string& text);
 
-// Replaces where alerts go; an empty handler restores the stderr line. Returns
+// Replaces where alerts go; an empty handler restores the log line. Returns
 // the handler that was installed before.
 AlertHandler SetAlertHandler(AlertHandler handler);
 

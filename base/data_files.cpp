@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/log_once.h"
+
 namespace {
 
 std::string searchFolder;
@@ -34,8 +36,12 @@ std::vector<std::string> DataFileCandidates(const std::string& file) {
 }
 
 std::string DataFilePath(const std::string& file) {
-    for (const std::string& path : DataFileCandidates(file))
-        if (!path.empty() && path[0] == '/' && Readable(path)) return path;
+    for (const std::string& path : DataFileCandidates(file)) {
+        if (!path.empty() && path[0] == '/' && Readable(path)) {
+            LogOnce::process().say(LogLevel::Debug, "using the data file %s", path.c_str());
+            return path;
+        }
+    }
     return "";
 }
 

@@ -2,6 +2,6 @@
 
 #include "base/log.h"
 
-void ERRORBOX(const char* message) { Log("%s", message ? message : ""); }
+void ERRORBOX(const char* message) { LogLine(LogLevel::Error, message ? message : ""); }
 
-void ERRORCLOSE(const char* message) { Log("%s", message ? message : ""); }
+void ERRORCLOSE(const char* message) { LogLine(LogLevel::Error, message ? message : ""); }

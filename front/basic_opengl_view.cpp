@@ -9,7 +9,7 @@
 
 #include "base/clock.h"
 #include "base/data_files.h"
-#include "base/log.h"
+#include "base/log_once.h"
 
 namespace {
 constexpr size_t kPathBufferSize = 16384;
@@ -77,9 +77,8 @@ void BasicOpenGLView::Setup() {
     const std::string found = DataFilePath(kResourceArchive);
     if (found.empty()) {
         // Said once, however many views the host makes: they draw what they can without it.
-        static bool said = false;
-        if (!said) Log("%s; the glyphs are drawn as plain blocks", DataFileMissing(kResourceArchive).c_str());
-        said = true;
+        LogOnce::process().say(LogLevel::Warning, "%s; the glyphs are drawn as plain blocks",
+                               DataFileMissing(kResourceArchive).c_str());
     }
     if (found.size() < kPathBufferSize) std::memcpy(path, found.c_str(), found.size() + 1);
     LoadDriverTextures(ssMain, path);

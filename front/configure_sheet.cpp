@@ -95,7 +95,7 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
         interfaceFile_ = InterfaceFile::load("Korvel3DSS", owner, &error);
         if (!interfaceFile_) {
             // No sheet this time; the next request tries again.
-            Log("the configuration sheet cannot be loaded: %s", error.c_str());
+            Log(LogLevel::Error, "the configuration sheet cannot be loaded: %s", error.c_str());
             return nullptr;
         }
         // The spin buttons offer the preference table's ranges, whatever the file says.

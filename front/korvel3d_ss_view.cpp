@@ -11,7 +11,7 @@ void Korvel3DSSView::init(GLSurface& surface, bool isPreview) {
     // A surface that can give the view no context cannot draw either.
     if (!glView->createContext()) glView.reset();
     if (!glView) {
-        Log("Error: OpenGL Screen Saver failed to initialize its OpenGL view!");
+        Log(LogLevel::Error, "Error: OpenGL Screen Saver failed to initialize its OpenGL view!");
         return;
     }
 

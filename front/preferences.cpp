@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <set>
 #include <string>
 #include <type_traits>
 
 #include "base/log.h"
+#include "base/log_once.h"
 #include "front/default_settings.h"
 #include "front/preference_table.h"
 
@@ -44,12 +43,6 @@ void WriteField(PreferenceStore& store, const PreferenceEntry& entry, Preference
         entry.field);
 }
 
-// A message about a stored value, once per process however many views read it.
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) Log("%s", line.c_str());
-}
-
 // Every float the table binds is a colour component, 0 to 1.
 float ColourComponent(const PreferenceStore& store, const PreferenceEntry& entry) {
     const float initial = std::get<float>(entry.defaultValue);
@@ -57,10 +50,10 @@ float ColourComponent(const PreferenceStore& store, const PreferenceEntry& entry
     if (!value) return initial;
     const float kept = !std::isfinite(*value) ? initial : std::clamp(*value, 0.0f, 1.0f);
     if (kept != *value) {
-        char line[512];
-        std::snprintf(line, sizeof line, "the preference %s=%g in %s is not a colour component from 0 to 1; using %g",
-                      entry.key, static_cast<double>(*value), store.path().c_str(), static_cast<double>(kept));
-        SayOnce(line);
+        // Once per process, however many views read it.
+        LogOnce::process().say(LogLevel::Warning,
+                               "the preference %s=%g in %s is not a colour component from 0 to 1; using %g", entry.key,
+                               static_cast<double>(*value), store.path().c_str(), static_cast<double>(kept));
     }
     return kept;
 }
@@ -118,7 +111,8 @@ void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& se
                 return;
             }
             if (!kept.path.empty())
-                Log("the preferences %s have no line version=1.0; kept as %s, the defaults written in their place",
+                Log(LogLevel::Warning,
+                    "the preferences %s have no line version=1.0; kept as %s, the defaults written in their place",
                     store.path().c_str(), kept.path.c_str());
         }
         for (const PreferenceEntry& entry : PreferenceTable()) WriteDefault(store, entry);

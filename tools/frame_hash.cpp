@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
+
 namespace {
 
 struct Picture {
@@ -24,7 +26,7 @@ bool Read(const char* path, Picture* picture) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path)) {
-        std::fprintf(stderr, "frame_hash: %s: %s\n", path, image.message);
+        Log(LogLevel::Error, "%s: %s", path, image.message);
         return false;
     }
     image.format = PNG_FORMAT_RGB;
@@ -32,7 +34,7 @@ bool Read(const char* path, Picture* picture) {
     picture->height = image.height;
     picture->rgb.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr)) {
-        std::fprintf(stderr, "frame_hash: %s: %s\n", path, image.message);
+        Log(LogLevel::Error, "%s: %s", path, image.message);
         return false;
     }
     return true;
@@ -69,9 +71,10 @@ int Diff(const char* a, const char* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetLogProgramName("frame_hash");
     if (argc == 4 && std::strcmp(argv[1], "--diff") == 0) return Diff(argv[2], argv[3]);
     if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: frame_hash FILE.png ... | frame_hash --diff A.png B.png\n");
+        Log(LogLevel::Error, "usage: frame_hash FILE.png ... | frame_hash --diff A.png B.png");
         return 2;
     }
     int status = 0;

@@ -6,12 +6,12 @@
 // banner_wide_b.tga (5) and clock_digits.tga (6). The overlay's pictures are
 // drawn kPictureDetail times their size in the overlay's units, so that they
 // stay sharp on a 4K screen. The same fonts give the same bytes on every run.
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "base/log.h"
 #include "tools/font_face.h"
 #include "tools/font_locator.h"
 #include "tools/glyph_atlas.h"
@@ -25,14 +25,12 @@
 namespace {
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "make_assets: %s\n", message.c_str());
+    LogLine(LogLevel::Error, message);
     return 1;
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: make_assets OUTDIR [--glyph-font PATH] [--text-font PATH] "
-                 "[--bold-font PATH]\n");
+    Log(LogLevel::Error, "usage: make_assets OUTDIR [--glyph-font PATH] [--text-font PATH] [--bold-font PATH]");
     return 2;
 }
 
@@ -54,6 +52,7 @@ std::string ChooseFont(const std::string& given, const FontRequest& request, std
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetLogProgramName("make_assets");
     std::string outDir, glyphPath, textPath, boldPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

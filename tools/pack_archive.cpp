@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "tools/archive_writer.h"
 
 namespace {
@@ -45,13 +46,14 @@ bool LooksLikeTGA(const std::vector<uint8_t>& data) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: pack_archive OUT FILE:TYPE:ALPHA ...\n");
+    Log(LogLevel::Error, "usage: pack_archive OUT FILE:TYPE:ALPHA ...");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetLogProgramName("pack_archive");
     if (argc < 2) return Usage();
     const std::string out = argv[1];
     std::vector<ArchiveLump> lumps;
@@ -60,36 +62,34 @@ int main(int argc, char** argv) {
         ArchiveLump lump;
         std::string path;
         if (!ParseSpec(argv[i], &path, &lump.type, &lump.alphaMode)) {
-            std::fprintf(stderr, "pack_archive: '%s' is not FILE:TYPE:ALPHA\n", argv[i]);
+            Log(LogLevel::Error, "'%s' is not FILE:TYPE:ALPHA", argv[i]);
             return Usage();
         }
         if (!ReadBytes(path, &lump.data)) {
-            std::fprintf(stderr, "pack_archive: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+            Log(LogLevel::Error, "cannot read %s: %s", path.c_str(), std::strerror(errno));
             return 1;
         }
         if (lump.type == 1 && !LooksLikeTGA(lump.data)) {
-            std::fprintf(stderr, "pack_archive: %s is not a 24- or 32-bit true-colour TGA of type 2 or 10\n",
-                         path.c_str());
+            Log(LogLevel::Error, "%s is not a 24- or 32-bit true-colour TGA of type 2 or 10", path.c_str());
             return 1;
         }
         total += lump.data.size() + kEntrySize;
         lumps.push_back(std::move(lump));
     }
     if (total > INT32_MAX) {
-        std::fprintf(stderr, "pack_archive: the archive would be %llu bytes; readers take under 2^31\n",
-                     static_cast<unsigned long long>(total));
+        Log(LogLevel::Error, "the archive would be %llu bytes; readers take under 2^31",
+            static_cast<unsigned long long>(total));
         return 1;
     }
 
     const std::string temporary = out + ".tmp";
     if (!WriteBytes(temporary, BuildArchive(lumps))) {
-        std::fprintf(stderr, "pack_archive: cannot write %s: %s\n", temporary.c_str(), std::strerror(errno));
+        Log(LogLevel::Error, "cannot write %s: %s", temporary.c_str(), std::strerror(errno));
         std::remove(temporary.c_str());
         return 1;
     }
     if (std::rename(temporary.c_str(), out.c_str()) != 0) {
-        std::fprintf(stderr, "pack_archive: cannot rename %s to %s: %s\n", temporary.c_str(), out.c_str(),
-                     std::strerror(errno));
+        Log(LogLevel::Error, "cannot rename %s to %s: %s", temporary.c_str(), out.c_str(), std::strerror(errno));
         std::remove(temporary.c_str());
         return 1;
     }

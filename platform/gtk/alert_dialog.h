@@ -3,5 +3,5 @@
 // on a display the user sees (the settings sheet).
 #include "base/alert.h"
 
-// A handler for SetAlertHandler; it falls back to the stderr line while GTK has no display.
+// A handler for SetAlertHandler; it falls back to the log line while GTK has no display.
 AlertHandler DialogAlertHandler();

@@ -1,12 +1,12 @@
 #include "platform/store/preference_store.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
 
+#include "base/log.h"
 #include "base/user_dirs.h"
 #include "platform/store/atomic_file.h"
 #include "platform/store/file_lock.h"
@@ -132,7 +132,7 @@ double PreferenceStore::lockWait() const { return lockBusy_ ? 0.0 : kLockWaitSec
 
 bool PreferenceStore::fail(const std::string& line) {
     problem_ = line;
-    if (said_.insert(line).second) std::fprintf(stderr, "korvel3d: %s\n", line.c_str());
+    said_.sayLine(LogLevel::Error, line);
     return false;
 }
 
@@ -141,7 +141,7 @@ void PreferenceStore::noteLockState(int state) {
     if (timedOut && !lockBusy_) {
         const std::string line =
             "another process holds the preferences lock " + path_ + ".lock; going on with the values read without it";
-        if (said_.insert(line).second) std::fprintf(stderr, "korvel3d: %s\n", line.c_str());
+        said_.sayLine(LogLevel::Warning, line);
     }
     lockBusy_ = timedOut;
 }
@@ -205,8 +205,8 @@ bool PreferenceStore::synchronize() {
             refuse("the preferences " + path_ + " cannot be read (" + why + ") nor kept aside (" + failure +
                    "); not saving");
         } else {
-            std::fprintf(stderr, "korvel3d: the preferences %s could not be read (%s); kept as %s, starting afresh\n",
-                         path_.c_str(), why.c_str(), kept.c_str());
+            Log(LogLevel::Warning, "the preferences %s could not be read (%s); kept as %s, starting afresh",
+                path_.c_str(), why.c_str(), kept.c_str());
         }
         break;
     }

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 
+#include "base/log_once.h"
 #include "platform/store/stored_value.h"
 
 class PreferenceStore {
@@ -94,6 +94,6 @@ private:
     Values values_;   // the file as last synchronized, plus the writes since
     Values unsaved_;  // the writes since the last synchronize, in their order
     std::string problem_;
-    std::set<std::string> said_;  // each problem goes to stderr once per store
-    bool lockBusy_ = false;       // the last wait for the lock ran out: the next does not wait again
+    LogOnce said_;           // each problem goes to the log once per store
+    bool lockBusy_ = false;  // the last wait for the lock ran out: the next does not wait again
 };

@@ -5,7 +5,6 @@
 #include <csignal>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/log.h"
 #include "platform/x11/x11_internal.h"
@@ -51,7 +50,7 @@ int OnXError(Display* dpy, XErrorEvent* event) {
     if (state.logged++ < 5) {
         char text[256] = "";
         XGetErrorText(dpy, event->error_code, text, sizeof text);
-        Log("X error: %s (request %d.%d)", text, event->request_code, event->minor_code);
+        Log(LogLevel::Error, "X error: %s (request %d.%d)", text, event->request_code, event->minor_code);
     }
     return 0;
 }
@@ -140,8 +139,7 @@ bool X11ErrorTrap::failed() {
 bool ConnectionAlive(Display* dpy) { return dpy && xcb_connection_has_error(XGetXCBConnection(dpy)) == 0; }
 
 void ExitLostConnection() {
-    Log("lost the connection to the X display");
-    std::fflush(stderr);
+    Log(LogLevel::Error, "lost the connection to the X display");
     _exit(1);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/log_once.h"
 #include "platform/x11/x11_internal.h"
 
 namespace {
@@ -135,12 +136,11 @@ bool RendererAccelerated(Display* dpy, int screen) {
     unsigned accelerated = 1;
     if (!queryInteger || !queryInteger(dpy, screen, 0, GLX_RENDERER_ACCELERATED_MESA, &accelerated) || accelerated)
         return true;
-    static bool noted = false;  // one line per process, however many monitors
-    if (!noted) {
-        const char* name = queryString ? queryString(dpy, screen, 0, GLX_RENDERER_DEVICE_ID_MESA) : nullptr;
-        Log("no accelerated OpenGL renderer on this display; drawing with the software renderer %s", name ? name : "");
-        noted = true;
-    }
+    // One line per process, however many monitors.
+    const char* name = queryString ? queryString(dpy, screen, 0, GLX_RENDERER_DEVICE_ID_MESA) : nullptr;
+    LogOnce::process().say(LogLevel::Warning,
+                           "no accelerated OpenGL renderer on this display; drawing with the software renderer %s",
+                           name ? name : "");
     return false;
 }
 
@@ -311,7 +311,7 @@ std::unique_ptr<GLContext> X11Window::createContext(const PixelFormat& format) {
         // Our own windows were made for the format; another client's window is
         // what it is, and drawing in it as it is beats drawing nothing.
         if (!state_->foreign) return nullptr;
-        Log("window 0x%lx lacks%s; drawing in it all the same", state_->window, missing.c_str());
+        Log(LogLevel::Warning, "window 0x%lx lacks%s; drawing in it all the same", state_->window, missing.c_str());
     }
     ExitIfConnectionLost(dpy);
     GLXContext context = glXCreateContext(dpy, visual, nullptr, True);

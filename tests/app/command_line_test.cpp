@@ -311,6 +311,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         {"max-fps", {"--max-fps", "30"}},
         {"delay", {"-delay", "20000"}},
         {"showfps", {"-showfps"}},
+        {"verbose", {"--verbose"}},
     };
     for (const HostOption& option : HostOptions()) {
         EXPECT_NE(help.find(option.spellings), std::string::npos) << option.name;

@@ -243,6 +243,37 @@ TEST_F(RenderTest, WritesNValidFramesTheSameForTheSameSeed) {
     EXPECT_NE(lines.back().find("wrote 24 frames of 160x120 to " + (out / "a")), std::string::npos) << errors;
 }
 
+// How much a run logs: the progress and the summary by default, the data file chosen too
+// with --verbose or KORVEL3D_LOG=debug, nothing but problems at warning.
+TEST_F(RenderTest, LogsWhatTheThresholdAsksFor) {
+    struct Case {
+        const char* verbose;  // "" or "--verbose"
+        const char* level;    // KORVEL3D_LOG, "-" for unset
+        bool progress, dataFile;
+    };
+    const Case cases[] = {
+        {"", "-", true, false},        {"--verbose", "-", true, true},
+        {"", "debug", true, true},     {"--verbose", "error", true, true},  // the option wins over the environment
+        {"", "warning", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.verbose) + " KORVEL3D_LOG=" + c.level);
+        std::vector<std::string> arguments = {"--render", out.path(), "--frames", "2", "--size", "32x24"};
+        if (*c.verbose) arguments.push_back(c.verbose);
+        ChildProcess program;
+        ASSERT_TRUE(
+            program.start(kProgram, arguments,
+                          {{"DISPLAY", "-"}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"KORVEL3D_LOG", c.level}}));
+        ASSERT_EQ(program.wait(60), 0);
+        const std::string errors = program.errorOutput();
+        EXPECT_EQ(errors.find("korvel3d: wrote 2 frames") != std::string::npos, c.progress) << errors;
+        EXPECT_EQ(errors.find("korvel3d: using the data file ") != std::string::npos, c.dataFile) << errors;
+        if (!c.progress) {
+            EXPECT_EQ(errors, "");
+        }
+    }
+}
+
 TEST(ProgramArgumentsTest, BadArgumentsExitTwoWithOneLine) {
     TempFolder config;
     struct Case {
