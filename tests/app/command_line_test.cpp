@@ -10,6 +10,7 @@
 
 #include "app/option_table.h"
 #include "front/default_settings.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -40,19 +41,7 @@ DefaultPreferences Applied(const std::vector<std::string>& args) {
 // Keeps XScreenSaver's variable out of the tests that do not set it.
 class CommandLineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* value = std::getenv("XSCREENSAVER_WINDOW")) saved_ = value;
-        unsetenv("XSCREENSAVER_WINDOW");
-    }
-    void TearDown() override {
-        if (saved_)
-            setenv("XSCREENSAVER_WINDOW", saved_->c_str(), 1);
-        else
-            unsetenv("XSCREENSAVER_WINDOW");
-    }
-
-private:
-    std::optional<std::string> saved_;
+    ScopedEnvironment environment{{"XSCREENSAVER_WINDOW", std::nullopt}};
 };
 
 TEST_F(CommandLineTest, HostModesAndTheirValues) {
@@ -121,7 +110,7 @@ TEST_F(CommandLineTest, RenderOptions) {
 }
 
 TEST_F(CommandLineTest, XScreenSaverWindowFromTheEnvironment) {
-    setenv("XSCREENSAVER_WINDOW", "0x1e00003", 1);
+    environment.set("XSCREENSAVER_WINDOW", "0x1e00003");
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-root"}}) {
         const Parsed parsed = Parse(args);
         ASSERT_TRUE(parsed.line) << parsed.error;
@@ -132,7 +121,7 @@ TEST_F(CommandLineTest, XScreenSaverWindowFromTheEnvironment) {
     EXPECT_EQ(Parse({"--window"}).line->mode, HostMode::Window);
     EXPECT_EQ(Parse({"--window-id", "99"}).line->windowId, 99u);
 
-    setenv("XSCREENSAVER_WINDOW", "garbage", 1);
+    environment.set("XSCREENSAVER_WINDOW", "garbage");
     const Parsed bad = Parse({});
     EXPECT_FALSE(bad.line);
     EXPECT_EQ(bad.error, "XSCREENSAVER_WINDOW holds 'garbage', not an X window id");

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -276,15 +277,20 @@ TEST_F(RenderTest, LogsWhatTheThresholdAsksFor) {
 
 TEST(ProgramArgumentsTest, BadArgumentsExitTwoWithOneLine) {
     TempFolder config;
+    // Render folders that cannot be made or written: one under a plain file, and a link to a
+    // device, both of the test's own.
+    const std::string underAFile = config / "plain_file/frames", device = config / "device";
+    WriteWholeFile(config / "plain_file", "x");
+    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
     struct Case {
         std::vector<std::string> arguments;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {{"--bogus"}, "--bogus"},
         {{"--window", "0x100"}, "size"},
-        {{"--render", "/proc/korvel3d-frames", "--frames", "2"}, "/proc/korvel3d-frames"},
-        {{"--render", "/dev/null", "--frames", "2"}, "/dev/null"},
+        {{"--render", underAFile, "--frames", "2"}, underAFile},
+        {{"--render", device, "--frames", "2"}, device},
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -16,6 +16,7 @@
 #include "platform/window_system.h"
 #include "platform/x11/x11_window_system.h"
 #include "tests/support/environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/xvfb_server.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with GoogleTest's names.
@@ -306,9 +307,7 @@ TEST_F(SurveyTest, NoContextIsLeftCurrentWhenTheCallerHadNone) {
 }
 
 TEST(HeadlessSurveyTest, WithoutAnXDisplayTheTableIsEmptyAndNothingFails) {
-    const char* display = std::getenv("DISPLAY");
-    const std::string saved = display ? display : "";
-    unsetenv("DISPLAY");
+    ScopedEnvironment noDisplay{{"DISPLAY", std::nullopt}};
 
     ForgetTable();
     {
@@ -327,7 +326,6 @@ TEST(HeadlessSurveyTest, WithoutAnXDisplayTheTableIsEmptyAndNothingFails) {
         EXPECT_FALSE(survey.visualFor(PixelFormat{}).found);
     }
     ForgetTable();
-    if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/store/preference_store.h"
 #include "tests/support/alert_capture.h"
 #include "tests/support/environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/stepped_clock.h"
 #include "tests/support/temp_folder.h"
 
@@ -66,7 +67,6 @@ SETTINGS UserSettings() {
 class ConfigureSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("KORVEL3D_CONFIG_DIR", ConfigFolder().path().c_str(), 1);
         REQUIRE_ENVIRONMENT(gtk_init_check(nullptr, nullptr),
                             "no X display (run under xvfb-run): the sheet is a GTK window");
         // The interface file and the archive beside the built program.
@@ -77,6 +77,8 @@ protected:
         ASSERT_TRUE(main);
     }
     void TearDown() override { SetDataSearchFolder(""); }
+
+    ScopedEnvironment environment{{"KORVEL3D_CONFIG_DIR", ConfigFolder().path()}};
 
     // A view over a store holding these values.
     std::unique_ptr<ViewWithSheet> Make(bool mainMonitorOnly, const SETTINGS& settings) {

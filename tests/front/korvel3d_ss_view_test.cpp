@@ -9,6 +9,7 @@
 #include "front/preferences.h"
 #include "platform/egl/offscreen_surface.h"
 #include "platform/store/preference_store.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/stepped_clock.h"
 #include "tests/support/temp_folder.h"
 
@@ -17,10 +18,7 @@ namespace {
 // Each test has its own preference folder, and so its own shared store.
 class ScreenSaverViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("KORVEL3D_CONFIG_DIR", config.path().c_str(), 1);
-        SetDataSearchFolder(KORVEL_BUILD_DIR "/app");
-    }
+    void SetUp() override { SetDataSearchFolder(KORVEL_BUILD_DIR "/app"); }
     void TearDown() override { SetDataSearchFolder(""); }
 
     // A store of the current version holding the user's own values.
@@ -41,6 +39,7 @@ protected:
     }
 
     TempFolder config;
+    ScopedEnvironment environment{{"KORVEL3D_CONFIG_DIR", config.path()}};
     SteppedClock clock;
 };
 

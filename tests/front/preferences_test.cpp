@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -298,15 +299,16 @@ TEST_F(PreferencesTest, ACorruptFileIsKeptAsideAndTheDefaultsWritten) {
 }
 
 TEST_F(PreferencesTest, TheViewsShareTheModuleStoreInTheConfigFolder) {
-    ASSERT_EQ(setenv("KORVEL3D_CONFIG_DIR", folder.path().c_str(), 1), 0);
-    bool mainMonitorOnly = true;
-    SETTINGS settings;
-    ReadPreferences(mainMonitorOnly, settings);
-    SETTINGS changed = settings;
-    changed.GLYPHSIZE = 25;
-    EXPECT_TRUE(WritePreferences(false, changed));
-    EXPECT_EQ(PreferenceStore::sharedStore("zqKorvel3D").path(), path);
-    unsetenv("KORVEL3D_CONFIG_DIR");
+    {
+        ScopedEnvironment environment{{"KORVEL3D_CONFIG_DIR", folder.path()}};
+        bool mainMonitorOnly = true;
+        SETTINGS settings;
+        ReadPreferences(mainMonitorOnly, settings);
+        SETTINGS changed = settings;
+        changed.GLYPHSIZE = 25;
+        EXPECT_TRUE(WritePreferences(false, changed));
+        EXPECT_EQ(PreferenceStore::sharedStore("zqKorvel3D").path(), path);
+    }
 
     EXPECT_EQ(PreferenceStore(path).getInteger("GlyphSize"), 25);
 }

@@ -6,11 +6,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "geometry/quaternion.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -151,28 +150,19 @@ TEST(Matrix, AngleFromMatrixSurvivesARotationRoundedJustPastOne) {
     EXPECT_NEAR(got.y, 270.0f, 1e-3f);
 }
 
+// Each test works in a fresh folder, since SaveMatrix writes test.txt where it runs.
 class SaveMatrixTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvel_matrix_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         char* cwd = getcwd(nullptr, 0);
         previous = cwd;
         std::free(cwd);
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_EQ(chdir(folder.path().c_str()), 0);
     }
-    void TearDown() override {
-        ASSERT_EQ(chdir(previous.c_str()), 0);
-        std::system(("rm -rf '" + folder + "'").c_str());
-    }
-    static std::string Read(const char* name) {
-        std::ifstream in(name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string folder, previous;
+    void TearDown() override { ASSERT_EQ(chdir(previous.c_str()), 0); }
+
+    TempFolder folder;
+    std::string previous;
 };
 
 TEST_F(SaveMatrixTest, AppendsABlankLineAndOneColumnPerLine) {
@@ -183,17 +173,17 @@ TEST_F(SaveMatrixTest, AppendsABlankLineAndOneColumnPerLine) {
         "0.00000 1.00000 0.00000 0.00000 \n"
         "0.00000 0.00000 1.00000 0.00000 \n"
         "0.00000 0.00000 0.00000 1.00000 \n";
-    EXPECT_EQ(Read("test.txt"), identity);
+    EXPECT_EQ(ReadWholeFile("test.txt"), identity);
 
     MATRIX m;
     m.SetTranslation({1.5f, -2, 12345.125f});
     SaveMatrix(m);
-    EXPECT_EQ(Read("test.txt"), identity +
-                                    "\n"
-                                    "1.00000 0.00000 0.00000 0.00000 \n"
-                                    "0.00000 1.00000 0.00000 0.00000 \n"
-                                    "0.00000 0.00000 1.00000 0.00000 \n"
-                                    "1.50000 -2.00000 12345.12500 1.00000 \n");
+    EXPECT_EQ(ReadWholeFile("test.txt"), identity +
+                                             "\n"
+                                             "1.00000 0.00000 0.00000 0.00000 \n"
+                                             "0.00000 1.00000 0.00000 0.00000 \n"
+                                             "0.00000 0.00000 1.00000 0.00000 \n"
+                                             "1.50000 -2.00000 12345.12500 1.00000 \n");
 }
 
 TEST_F(SaveMatrixTest, WritesNothingWhenTheFileCannotBeOpened) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -124,11 +125,10 @@ TEST_F(StoreTest, KeysAKeyFileCannotHoldAreIgnored) {
 }
 
 TEST_F(StoreTest, TheModuleStoreIsSharedAndLivesInTheConfigFolder) {
-    ASSERT_EQ(setenv("KORVEL3D_CONFIG_DIR", folder.path().c_str(), 1), 0);
+    ScopedEnvironment environment{{"KORVEL3D_CONFIG_DIR", folder.path()}};
     PreferenceStore& first = PreferenceStore::sharedStore("zqKorvel3D");
     PreferenceStore& second = PreferenceStore::sharedStore("zqKorvel3D");
     PreferenceStore& other = PreferenceStore::sharedStore("zqOther");
-    unsetenv("KORVEL3D_CONFIG_DIR");
     EXPECT_EQ(&first, &second);
     EXPECT_NE(&first, &other);
     EXPECT_EQ(first.path(), path);

@@ -17,6 +17,7 @@
 
 #include "platform/wayland/wayland_window_system.h"
 #include "tests/support/environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/sway_compositor.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_pointer.h"
@@ -153,17 +154,11 @@ protected:
 
 TEST_F(WaylandWindowSystemTest, NoCompositorFailsNamingWhereItLooked) {
     TempFolder runtime;
-    const char* oldDisplay = std::getenv("WAYLAND_DISPLAY");
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedDisplay = oldDisplay ? oldDisplay : "", savedRuntime = oldRuntime ? oldRuntime : "";
-    setenv("WAYLAND_DISPLAY", "wayland-nobody-listens", 1);
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ScopedEnvironment nowhere{{"WAYLAND_DISPLAY", "wayland-nobody-listens"}, {"XDG_RUNTIME_DIR", runtime.path()}};
     std::string error;
     EXPECT_EQ(OpenWaylandWindowSystem(&error), nullptr);
     EXPECT_NE(error.find("WAYLAND_DISPLAY=wayland-nobody-listens"), std::string::npos) << error;
     EXPECT_NE(error.find("XDG_RUNTIME_DIR=" + runtime.path()), std::string::npos) << error;
-    oldDisplay ? setenv("WAYLAND_DISPLAY", savedDisplay.c_str(), 1) : unsetenv("WAYLAND_DISPLAY");
-    oldRuntime ? setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(WaylandWindowSystemTest, FullScreenWindowOnEachOutputShowsItsColour) {

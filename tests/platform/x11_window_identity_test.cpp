@@ -17,6 +17,7 @@
 #include "front/basic_opengl_view.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_window_system.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
@@ -40,10 +41,7 @@ protected:
         ASSERT_NE(system, nullptr) << error;
         dpy = static_cast<X11WindowSystem*>(system.get())->display();
     }
-    void TearDown() override {
-        unsetenv("GDK_SCALE");
-        system.reset();
-    }
+    void TearDown() override { system.reset(); }
 
     // The property's bytes (8-bit) or first item (32-bit), and its type.
     std::string Text(Window window, const char* property, Atom* type = nullptr) {
@@ -80,6 +78,7 @@ protected:
         return hints;
     }
 
+    ScopedEnvironment environment;  // GDK_SCALE, as each case sets it
     XvfbServer server;
     std::unique_ptr<WindowSystem> system;
     Display* dpy = nullptr;
@@ -131,10 +130,7 @@ TEST_F(X11WindowIdentityTest, TheOrdinaryWindowHasAMinimumSizeThatFollowsTheDesk
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.gdkScale ? c.gdkScale : "-") + " " + c.resources);
-        if (c.gdkScale)
-            setenv("GDK_SCALE", c.gdkScale, 1);
-        else
-            unsetenv("GDK_SCALE");
+        environment.change({"GDK_SCALE", c.gdkScale ? std::optional<std::string>(c.gdkScale) : std::nullopt});
         Start(c.resources);
         std::string error;
         std::unique_ptr<SaverWindow> window = system->createWindow(c.width, c.height, format, &error);

@@ -15,6 +15,7 @@
 #include "platform/store/preference_store.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_window_system.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_window_pixels.h"
 #include "tests/support/xvfb_server.h"
@@ -25,8 +26,7 @@ class X11HostTest : public ::testing::Test {
 protected:
     void Start(int width, int height) {
         ASSERT_TRUE(server.start(width, height)) << server.error();
-        setenv("DISPLAY", server.name().c_str(), 1);
-        setenv("KORVEL3D_CONFIG_DIR", config.path().c_str(), 1);
+        environment.set("DISPLAY", server.name());
         SetDataSearchFolder(KORVEL_BUILD_DIR "/app");
         std::string error;
         system = OpenX11WindowSystem(server.name().c_str(), &error);
@@ -59,6 +59,7 @@ protected:
 
     XvfbServer server;
     TempFolder config;
+    ScopedEnvironment environment{{"KORVEL3D_CONFIG_DIR", config.path()}};
     std::unique_ptr<WindowSystem> system;
     Display* dpy = nullptr;
     const PixelFormat format = BasicOpenGLView::basicPixelFormat();

@@ -13,6 +13,7 @@
 #include "scene/scene_driver.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/scene_views.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ enum class Layer { Clock, Intro, Banners, All };
 class OverlayFrameTest : public GLTest {
 protected:
     void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
         SetClockTimeSource([]() -> std::time_t { return 9 * 3600 + 5 * 60 + 3; });  // 09:05:03
     }
     void TearDown() override { SetClockTimeSource(nullptr); }
+
+    ScopedEnvironment timeZone{{"TZ", "UTC"}};
 
     // One overlay frame over an empty field, with only the chosen layer in view.
     void Render(int width, int height, Layer layer) {

@@ -9,6 +9,7 @@
 #include "scene/scene_driver.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/scene_views.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ TEST(ClockCells, TwoDigitsEachWithSeparators) {
 }
 
 TEST(Clock, BreaksTheTimeDownInTheLocalZone) {
-    setenv("TZ", "Asia/Kolkata", 1);  // UTC+5:30: the zone is really applied
-    tzset();
+    ScopedEnvironment timeZone{{"TZ", "Asia/Kolkata"}};              // UTC+5:30: the zone is really applied
     SetClockTimeSource([]() -> std::time_t { return 1765443903; });  // 2025-12-11 09:05:03 UTC
     int h = -1, m = -1, s = -1;
     Clock(&h, &m, &s);

@@ -29,21 +29,25 @@ ChildProcess::~ChildProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (!errorFile_.empty()) unlink(errorFile_.c_str());
-    if (!outputFile_.empty()) unlink(outputFile_.c_str());
 }
 
 bool ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::string>>& env) {
-    char errorName[] = "/tmp/korvel-child-err-XXXXXX";
-    char outputName[] = "/tmp/korvel-child-out-XXXXXX";
-    const int errorFd = mkstemp(errorName);
-    const int outputFd = mkstemp(outputName);
-    if (errorFd < 0 || outputFd < 0) return false;
-    errorFile_ = errorName;
-    outputFile_ = outputName;
+    // A new folder each start, so the output of a program started earlier is gone.
+    folder_.emplace();
+    const int errorFd = open(errorFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int outputFd = open(outputFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (errorFd < 0 || outputFd < 0) {
+        if (errorFd >= 0) close(errorFd);
+        if (outputFd >= 0) close(outputFd);
+        return false;
+    }
     pid_ = fork();
-    if (pid_ < 0) return false;
+    if (pid_ < 0) {
+        close(errorFd);
+        close(outputFd);
+        return false;
+    }
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(errorFd, STDERR_FILENO);
@@ -88,8 +92,8 @@ int ChildProcess::wait(double seconds) {
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -2;
 }
 
-std::string ChildProcess::errorOutput() const { return ReadWholeFile(errorFile_); }
-std::string ChildProcess::output() const { return ReadWholeFile(outputFile_); }
+std::string ChildProcess::errorOutput() const { return folder_ ? ReadWholeFile(errorFile()) : ""; }
+std::string ChildProcess::output() const { return folder_ ? ReadWholeFile(outputFile()) : ""; }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

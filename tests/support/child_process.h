@@ -5,9 +5,12 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 // Ends a child the test started by hand (a server): SIGTERM, then SIGKILL if it is still
 // there after graceSeconds; either way it is reaped.
@@ -36,10 +39,13 @@ public:
     std::string output() const;
 
 private:
+    std::string errorFile() const { return *folder_ / "stderr"; }
+    std::string outputFile() const { return *folder_ / "stdout"; }
+
     pid_t pid_ = -1;
     int status_ = 0;
     bool ended_ = false;
-    std::string errorFile_, outputFile_;
+    std::optional<TempFolder> folder_;  // its standard error and output
 };
 
 // The lines of a text, without their line ends.

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 Bytes TgaHeader(uint8_t imageType, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor) {
@@ -36,17 +35,7 @@ Bytes RgbTga(uint16_t width, uint16_t height, const Bytes& rgb) {
     return UncompressedTga(width, height, 24, stored);
 }
 
-TempFile::TempFile(const Bytes& bytes) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/korvel-test-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-    close(fd);
-    path_ = pattern;
-    Rewrite(bytes);
-}
-
-TempFile::~TempFile() { unlink(path_.c_str()); }
+TempFile::TempFile(const Bytes& bytes) : path_(folder_ / "bytes") { Rewrite(bytes); }
 
 void TempFile::Rewrite(const Bytes& bytes) {
     // A new file rather than a truncated one: ext4 flushes a file that is

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tools/archive_writer.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -16,16 +17,14 @@ Bytes UncompressedTga(uint16_t width, uint16_t height, uint8_t depth, const Byte
 Bytes RgbTga(uint16_t width, uint16_t height, const Bytes& rgb);
 Bytes Concat(Bytes a, const Bytes& b);
 
-// A file in the temporary folder holding the given bytes, removed when destroyed.
+// A file in a temporary folder of its own holding the given bytes, removed when destroyed.
 class TempFile {
 public:
     explicit TempFile(const Bytes& bytes);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
     const char* path() const { return path_.c_str(); }
     void Rewrite(const Bytes& bytes);
 
 private:
+    TempFolder folder_;
     std::string path_;
 };

@@ -213,22 +213,12 @@ std::string SwayCompositor::message(const std::vector<std::string>& arguments) {
 std::string SwayCompositor::log() const { return ReadWholeFile(folder_ / "sway.log"); }
 
 WaylandClientEnvironment::WaylandClientEnvironment(const SwayCompositor& compositor) {
+    // The same variables a child of the compositor gets, "-" again meaning none.
     for (const auto& [name, value] : compositor.clientEnvironment()) {
-        const char* old = std::getenv(name.c_str());
-        saved_.push_back({name, {old != nullptr, old ? old : ""}});
         if (value == "-")
-            unsetenv(name.c_str());
+            environment_.unset(name);
         else
-            setenv(name.c_str(), value.c_str(), 1);
-    }
-}
-
-WaylandClientEnvironment::~WaylandClientEnvironment() {
-    for (const auto& [name, old] : saved_) {
-        if (old.first)
-            setenv(name.c_str(), old.second.c_str(), 1);
-        else
-            unsetenv(name.c_str());
+            environment_.set(name, value);
     }
 }
 

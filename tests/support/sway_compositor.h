@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 struct SwayOutput {
@@ -78,12 +79,9 @@ private:
 class WaylandClientEnvironment {
 public:
     explicit WaylandClientEnvironment(const SwayCompositor& compositor);
-    ~WaylandClientEnvironment();
-    WaylandClientEnvironment(const WaylandClientEnvironment&) = delete;
-    WaylandClientEnvironment& operator=(const WaylandClientEnvironment&) = delete;
 
 private:
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+    ScopedEnvironment environment_;
 };
 
 // Starts the compositor for a test: true when it is up. Without sway and its tools, or
