@@ -34,6 +34,11 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool HasTool(const std::string& name) { return RunCommand("command -v " + name).status == 0; }
 
 // Everything in the folder, "" for the folder itself; its entries listed relative to it.
@@ -166,8 +171,27 @@ TEST(InstallTest, MakeInstallWithAnotherPrefixBuildsNothing) {
     const CommandOutput uninstall = Uninstall(stage.path(), again.manifest);
     EXPECT_EQ(uninstall.status, 0) << uninstall.text;
     std::vector<std::string> left = Entries(stage.path());
-    left.erase(std::remove(left.begin(), left.end(), "install_manifest.txt"), left.end());
+    for (const char* record : {"install_manifest.txt", "install_folders_made.txt"})
+        left.erase(std::remove(left.begin(), left.end(), record), left.end());
     EXPECT_TRUE(left.empty()) << left.front() << " is left in the stage\n" << uninstall.text;
+}
+
+// An install into a tree where a folder already existed, right after an install elsewhere that
+// made that folder: uninstalling removes only what this install made, and the folder stays.
+TEST(InstallTest, UninstallLeavesFoldersThatWereThereBefore) {
+    TempFolder elsewhere, stage;
+    ASSERT_EQ(InstallInto(elsewhere.path(), "/usr", true).status, 0);
+    const std::string before = stage.path() + "/usr/share/metainfo";
+    ASSERT_EQ(RunCommand("mkdir -p " + ShellQuoted(before)).status, 0);
+    // The stage's install follows the one elsewhere, as two `make install` runs in a row do.
+    for (const char* record : {"/install_manifest.txt", "/install_folders_made.txt"})
+        WriteWholeFile(stage.path() + record, ReadWholeFile(elsewhere.path() + record));
+    const StagedInstall install = InstallInto(stage.path(), "/usr", true);
+    ASSERT_EQ(install.status, 0) << install.output;
+    const CommandOutput uninstall = Uninstall(stage.path(), install.manifest);
+    EXPECT_EQ(uninstall.status, 0) << uninstall.text;
+    EXPECT_TRUE(IsFolder(before)) << uninstall.text;
+    EXPECT_FALSE(Exists(stage.path() + "/usr/bin")) << uninstall.text;
 }
 
 }  // namespace

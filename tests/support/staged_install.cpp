@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 
@@ -46,16 +47,23 @@ StagedInstall InstallInto(const std::string& destdir, const std::string& prefix,
         if (lock >= 0) close(lock);
         return staged;
     }
-    const std::string manifest = kBuild + "/install_manifest.txt";
-    const bool hadManifest = IsFile(manifest);
-    const std::string saved = hadManifest ? ReadWholeFile(manifest) : "";
-    // Only an earlier install into this same stage may tell this one which folders it made,
-    // never a real install's manifest.
-    const std::string earlier = ReadWholeFile(destdir + "/install_manifest.txt");
-    if (!earlier.empty())
-        WriteWholeFile(manifest, earlier);
-    else if (hadManifest)
-        unlink(manifest.c_str());
+    // The build's manifest and its record of the folders an install made are a real install's
+    // (a user's `make uninstall` reads them): kept aside, and in their place the ones this stage
+    // had from its own last install, as if it had been the last install from this build.
+    struct BuildFile {
+        std::string path, stageCopy, saved;
+        bool had = false;
+    };
+    std::vector<BuildFile> files = {{kBuild + "/install_manifest.txt", destdir + "/install_manifest.txt", "", false},
+                                    {kBuild + "/install_folders_made.txt", destdir + "/install_folders_made.txt", "", false}};
+    for (BuildFile& file : files) {
+        file.had = IsFile(file.path);
+        if (file.had) file.saved = ReadWholeFile(file.path);
+        if (IsFile(file.stageCopy))
+            WriteWholeFile(file.path, ReadWholeFile(file.stageCopy));
+        else
+            unlink(file.path.c_str());
+    }
     const CommandOutput install =
         viaMake ? RunCommand("make -C " + ShellQuoted(KORVEL_SOURCE_DIR) + " install BUILD=" + ShellQuoted(kBuild) +
                              " PREFIX=" + ShellQuoted(prefix) + " DESTDIR=" + ShellQuoted(destdir))
@@ -63,12 +71,14 @@ StagedInstall InstallInto(const std::string& destdir, const std::string& prefix,
                              " --install " + ShellQuoted(kBuild) + " --prefix " + ShellQuoted(prefix));
     staged.status = install.status;
     staged.output = install.text;
-    staged.manifest = destdir + "/install_manifest.txt";
-    WriteWholeFile(staged.manifest, ReadWholeFile(manifest));
-    if (hadManifest)
-        WriteWholeFile(manifest, saved);
-    else
-        unlink(manifest.c_str());
+    staged.manifest = files[0].stageCopy;
+    for (BuildFile& file : files) {
+        WriteWholeFile(file.stageCopy, ReadWholeFile(file.path));
+        if (file.had)
+            WriteWholeFile(file.path, file.saved);
+        else
+            unlink(file.path.c_str());
+    }
     staged.root = destdir + prefix;
     close(lock);
     return staged;

@@ -1,8 +1,9 @@
 #pragma once
 // The finished build installed into a DESTDIR, as a packager stages it. The build's own
-// install manifest, which a real install's `make uninstall` reads, is kept as it was; the
-// staged install's manifest is copied into the stage. Installs from several tests take
-// turns under a lock in the build tree.
+// install manifest and record of made folders, which a real install's `make uninstall` reads,
+// are kept as they were; the staged install's copies go into the stage (install_manifest.txt,
+// install_folders_made.txt), and the stage's next install starts from them. Installs from
+// several tests take turns under a lock in the build tree.
 #include <string>
 
 struct StagedInstall {
