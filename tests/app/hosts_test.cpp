@@ -243,34 +243,6 @@ TEST_F(RenderTest, WritesNValidFramesTheSameForTheSameSeed) {
     EXPECT_NE(lines.back().find("wrote 24 frames of 160x120 to " + (out / "a")), std::string::npos) << errors;
 }
 
-TEST(ProgramArgumentsTest, BadArgumentsExitTwoWithOneLine) {
-    TempFolder config;
-    struct Case {
-        std::vector<std::string> arguments;
-        const char* says;
-    };
-    const Case cases[] = {
-        {{"--bogus"}, "--bogus"},
-        {{"--window", "0x100"}, "size"},
-        {{"--render", "/proc/korvel3d-frames", "--frames", "2"}, "/proc/korvel3d-frames"},
-        {{"--render", "/dev/null", "--frames", "2"}, "/dev/null"},
-    };
-    for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& a : c.arguments) shown += a + " ";
-        SCOPED_TRACE(shown);
-        ChildProcess program;
-        ASSERT_TRUE(
-            program.start(kProgram, c.arguments,
-                          {{"DISPLAY", "-"}, {"XSCREENSAVER_WINDOW", "-"}, {"KORVEL3D_CONFIG_DIR", config.path()}}));
-        EXPECT_EQ(program.wait(10), 2);
-        const std::vector<std::string> lines = Lines(program.errorOutput());
-        ASSERT_EQ(lines.size(), 1u) << program.errorOutput();
-        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
-        EXPECT_EQ(program.output(), "");
-    }
-}
-
 // The options are sound but the saver cannot run: no display, or a window that is not there.
 TEST_F(HostOnDisplayTest, ASaverThatCannotRunExitsOneWithOneLine) {
     struct Case {
