@@ -51,6 +51,7 @@ bool LooksLikeSize(const std::string& text) {
 
 // X resource ids leave their top three bits clear: anything above is no window of any server.
 constexpr unsigned long long kMaxWindowId = 0x1FFFFFFF;
+constexpr char kWindowIdForm[] = "an X window id (decimal or 0x hex, 1 to 0x1fffffff)";
 
 // Decimal, or hexadecimal after 0x, as X window ids are written. A leading 0 is no octal
 // prefix here: "010" is ten, as --help says.
@@ -226,8 +227,7 @@ struct Parser {
                 if (!chooseMode(HostMode::Hack, spelled) || !value(spelled, inline_, "an X window id", &text))
                     return false;
                 if (!ParseWindowId(text, &line.windowId))
-                    return fail(spelled + " takes an X window id (decimal or 0x hex, 1 to 0x1fffffff), not '" + text +
-                                "'");
+                    return fail(spelled + " takes " + kWindowIdForm + ", not '" + text + "'");
                 return true;
             }
             case HostOptionId::Render: {
@@ -351,8 +351,7 @@ struct Parser {
             const char* window = std::getenv("XSCREENSAVER_WINDOW");
             if (window && *window) {
                 if (!ParseWindowId(window, &line.windowId))
-                    return fail(std::string("XSCREENSAVER_WINDOW holds '") + window +
-                                "', not an X window id (decimal or 0x hex, 1 to 0x1fffffff)");
+                    return fail(std::string("XSCREENSAVER_WINDOW holds '") + window + "', not " + kWindowIdForm);
                 line.mode = HostMode::Hack;
             }
         }

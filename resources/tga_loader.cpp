@@ -21,9 +21,9 @@ namespace {
 
 void Alert(const char* text) { ImageAlert(text, "ERROR"); }
 
-// Both families decode alike; only how bytes are read differs.
-// Each also tells how many bytes are left to read, or nothing when it cannot (a pipe): in an
-// archive that is the rest of the file from the lump on, more than the lump but never less.
+// Both families decode alike; only how bytes are read differs. Each also tells how many
+// bytes are left to read, or nothing when it cannot (a pipe): in an archive that is the rest
+// of the file from the lump on, more than the lump but never less.
 struct StreamSource {
     std::ifstream* stream;
     bool Read(void* into, uint32_t count) {
