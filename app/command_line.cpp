@@ -49,6 +49,10 @@ bool LooksLikeSize(const std::string& text) {
     return !text.empty() && text[0] >= '0' && text[0] <= '9' && text.find_first_of("xX") != std::string::npos;
 }
 
+// X resource ids leave their top three bits clear: anything above is no window of any server.
+constexpr unsigned long long kMaxWindowId = 0x1FFFFFFF;
+constexpr char kWindowIdForm[] = "an X window id (decimal or 0x hex, 1 to 0x1fffffff)";
+
 // Decimal, or hexadecimal after 0x, as X window ids are written. A leading 0 is no octal
 // prefix here: "010" is ten, as --help says.
 bool ParseWindowId(const std::string& text, unsigned long* id) {
@@ -61,7 +65,7 @@ bool ParseWindowId(const std::string& text, unsigned long* id) {
     errno = 0;
     char* end = nullptr;
     const unsigned long long value = std::strtoull(digits.c_str(), &end, hex ? 16 : 10);
-    if (errno != 0 || *end != '\0' || value == 0 || value > ULONG_MAX) return false;
+    if (errno != 0 || *end != '\0' || value == 0 || value > kMaxWindowId) return false;
     *id = static_cast<unsigned long>(value);
     return true;
 }
@@ -96,6 +100,7 @@ struct Parser {
     std::optional<double> fpsValue;
     std::string fpsOption;
     bool showFps = false;  // -showfps: the frame rate on stderr in every mode that shows frames
+    std::optional<HostMode> shown;  // --help or --version, once every other argument is known good
 
     bool fail(const std::string& message) {
         error = message;
@@ -180,11 +185,11 @@ struct Parser {
         if (!option) return fail("unknown option '" + spelled + "' (try --help)");
         std::string text;
         switch (option->id) {
-            // --help and --version win over any other mode.
+            // --help and --version win over any other mode, the first of them over the other.
             case HostOptionId::Help:
             case HostOptionId::Version:
                 if (!noValue(spelled, inline_)) return false;
-                line.mode = option->id == HostOptionId::Help ? HostMode::Help : HostMode::Version;
+                if (!shown) shown = option->id == HostOptionId::Help ? HostMode::Help : HostMode::Version;
                 return true;
             case HostOptionId::GLInfo: return noValue(spelled, inline_) && chooseMode(HostMode::GLInfo, spelled);
             case HostOptionId::Configure: return noValue(spelled, inline_) && chooseMode(HostMode::Configure, spelled);
@@ -222,7 +227,7 @@ struct Parser {
                 if (!chooseMode(HostMode::Hack, spelled) || !value(spelled, inline_, "an X window id", &text))
                     return false;
                 if (!ParseWindowId(text, &line.windowId))
-                    return fail(spelled + " takes an X window id (decimal or 0x hex, not 0), not '" + text + "'");
+                    return fail(spelled + " takes " + kWindowIdForm + ", not '" + text + "'");
                 return true;
             }
             case HostOptionId::Render: {
@@ -329,7 +334,11 @@ struct Parser {
 
     // Checks that need every argument seen.
     bool finish() {
-        if (line.mode == HostMode::Help || line.mode == HostMode::Version) return true;
+        // Help or version, not a run: what only a run would need is not asked for.
+        if (shown) {
+            line.mode = *shown;
+            return true;
+        }
         if (line.mode == HostMode::Render) {
             if (!framesGiven) return fail(modeOption + " needs --frames N");
             line.showFrameRate = false;
@@ -347,18 +356,19 @@ struct Parser {
             const char* window = std::getenv("XSCREENSAVER_WINDOW");
             if (window && *window) {
                 if (!ParseWindowId(window, &line.windowId))
-                    return fail(std::string("XSCREENSAVER_WINDOW holds '") + window + "', not an X window id");
+                    return fail(std::string("XSCREENSAVER_WINDOW holds '") + window + "', not " + kWindowIdForm);
                 line.mode = HostMode::Hack;
             }
         }
         return true;
     }
 
+    // Every argument is read, even after --help: a line with a bad one is refused whatever
+    // else it asks for.
     bool run() {
         while (next < argc) {
             const std::string arg = argv[next++];
             if (!argument(arg)) return false;
-            if (line.mode == HostMode::Help || line.mode == HostMode::Version) return true;
         }
         return finish();
     }

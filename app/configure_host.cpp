@@ -74,8 +74,8 @@ int RunConfigure(const CommandLine& line) {
     char** argumentList = arguments;
     if (!gtk_init_check(&argumentCount, &argumentList)) {
         const char* name = std::getenv("DISPLAY");
-        return UsageError(std::string("cannot open the X display '") + (name ? name : "") +
-                          "' for the settings sheet (set DISPLAY)");
+        Log("cannot open the X display '%s' for the settings sheet (set DISPLAY)", name ? name : "");
+        return 1;
     }
     // Alerts now have someone to answer them.
     SetAlertHandler(DialogAlertHandler());

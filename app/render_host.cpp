@@ -39,7 +39,8 @@ std::string PrepareFolder(const std::string& folder) {
     } else if (!S_ISDIR(info.st_mode)) {
         return "'" + folder + "' is not a folder";
     }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write to the folder '" + folder + "'";
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return "cannot write to the folder '" + folder + "': " + std::strerror(errno);
     return "";
 }
 
@@ -59,8 +60,12 @@ int RunRender(const CommandLine& line) {
         LogLine(LogLevel::Error, DataFileMissing(kResourceArchive));
         return 1;
     }
+    // The option was well formed; a folder that cannot take the frames is a failure to run.
     const std::string problem = PrepareFolder(line.renderFolder);
-    if (!problem.empty()) return UsageError(problem);
+    if (!problem.empty()) {
+        Log("%s", problem.c_str());
+        return 1;
+    }
 
     // Frame times come from the stepped clock, never the real one.
     gElapsed = 0;

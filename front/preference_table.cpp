@@ -16,8 +16,9 @@ PreferenceEntry Whole(const char* key, int32_t initial, IntField field, Preferen
     return {key, initial, field, safe, offered};
 }
 
-PreferenceEntry Whole(const char* key, int32_t initial, UnsignedField field, PreferenceBounds offered) {
-    return {key, initial, field, std::nullopt, offered};
+PreferenceEntry Whole(const char* key, int32_t initial, UnsignedField field, PreferenceBounds offered,
+                      PreferenceBounds safe) {
+    return {key, initial, field, safe, offered};
 }
 
 PreferenceEntry Decimal(const char* key, float initial, FloatField field) {
@@ -32,6 +33,16 @@ PreferenceEntry Decimal(const char* key, float initial, FloatField field) {
 constexpr PreferenceBounds kGlyphSizeBounds{1, 500};
 constexpr PreferenceBounds kLineCountBounds{0, 100000};
 constexpr PreferenceBounds kFallSpeedBounds{-29, 10000};
+// The columns fly forward speed/10 units a second and wrap at most once a frame across the
+// field's depth of 50: within +-1000 a frame of up to half a second stays within one wrap;
+// far beyond it every frame carries them out of the field for good. Negative speeds fly
+// backward, as the random speeds do.
+constexpr PreferenceBounds kForwardSpeedBounds{-1000, 1000};
+// The clock's characters are this many units high in the 1024 x 768 overlay: at 768 one
+// character is the whole view's height; 0 draws nothing.
+constexpr PreferenceBounds kClockSizeBounds{1, 768};
+// 0 the 3-D field, 1 flat, 2 a random choice of them, as any larger value would also be.
+constexpr PreferenceBounds kModeBounds{0, 2};
 
 std::vector<PreferenceEntry> BuildTable() {
     using F = PreferenceFields;
@@ -44,9 +55,12 @@ std::vector<PreferenceEntry> BuildTable() {
             "LineDensity", 600, [](F f) { return &f.settings.TOT_NUM_LINES; }, {50, 5000}, kLineCountBounds),
         Whole(
             "FallSpeed", 80, [](F f) { return &f.settings.FALLSPEED; }, {0, 300}, kFallSpeedBounds),
-        Whole("ForwardSpeed", 20, [](F f) { return &f.settings.FORWARDSPEED; }, {0, 100}),
-        Whole("ClockSize", 90, [](F f) { return &f.settings.CLOCKSIZE; }, {20, 300}),
-        Whole("3DMode", 0, [](F f) { return &f.settings.MODE; }, {0, 2}),  // 3-D, flat, random
+        Whole(
+            "ForwardSpeed", 20, [](F f) { return &f.settings.FORWARDSPEED; }, {0, 100}, kForwardSpeedBounds),
+        Whole(
+            "ClockSize", 90, [](F f) { return &f.settings.CLOCKSIZE; }, {20, 300}, kClockSizeBounds),
+        Whole(
+            "3DMode", 0, [](F f) { return &f.settings.MODE; }, {0, 2}, kModeBounds),  // 3-D, flat, random
         Flag("MoveForward", true, [](F f) { return &f.settings.FORWARDMOTION; }),
         Flag("MoveSideways", false, [](F f) { return &f.settings.SIDEWAYSMOTION; }),
         Flag("RandomForward", true, [](F f) { return &f.settings.RANDFORWARDSPEED; }),
@@ -90,8 +104,4 @@ const PreferenceEntry* FindPreference(std::string_view key) {
     for (const PreferenceEntry& entry : PreferenceTable())
         if (key == entry.key) return &entry;
     return nullptr;
-}
-
-int32_t KeepSafe(const PreferenceEntry& entry, int32_t value) {
-    return entry.safe ? std::clamp(value, entry.safe->min, entry.safe->max) : value;
 }

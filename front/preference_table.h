@@ -56,5 +56,3 @@ const std::vector<PreferenceEntry>& PreferenceTable();
 const std::vector<const PreferenceEntry*>& PreferenceReadOrder();
 // The entry of a key, or null.
 const PreferenceEntry* FindPreference(std::string_view key);
-// The value brought within the entry's safe bounds; unchanged when it has none.
-int32_t KeepSafe(const PreferenceEntry& entry, int32_t value);

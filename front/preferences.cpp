@@ -58,6 +58,23 @@ float ColourComponent(const PreferenceStore& store, const PreferenceEntry& entry
     return kept;
 }
 
+// A stored integer within the entry's safe bounds, with one line when it was not. An unsigned
+// field takes the stored bits, so its bounds hold for them read unsigned: a stored -1 is the
+// largest such value, not the smallest.
+template <typename Integer>
+Integer BoundedInteger(const PreferenceStore& store, const PreferenceEntry& entry) {
+    const int32_t stored = store.findInteger(entry.key).value_or(std::get<int32_t>(entry.defaultValue));
+    const Integer value = static_cast<Integer>(stored);
+    if (!entry.safe) return value;
+    const Integer kept =
+        std::clamp(value, static_cast<Integer>(entry.safe->min), static_cast<Integer>(entry.safe->max));
+    if (kept != value)
+        SayOnce("the preference " + std::string(entry.key) + "=" + std::to_string(stored) + " in " + store.path() +
+                " is outside " + std::to_string(entry.safe->min) + " to " + std::to_string(entry.safe->max) +
+                "; using " + std::to_string(kept));
+    return kept;
+}
+
 // An absent or unreadable value reads as its default.
 void ReadField(const PreferenceStore& store, const PreferenceEntry& entry, PreferenceFields fields) {
     const std::string key = entry.key;
@@ -67,12 +84,10 @@ void ReadField(const PreferenceStore& store, const PreferenceEntry& entry, Prefe
                        *field(fields) = store.findBool(key).value_or(std::get<bool>(entry.defaultValue));
                    },
                    [&](int32_t* (*field)(PreferenceFields)) {
-                       *field(fields) =
-                           KeepSafe(entry, store.findInteger(key).value_or(std::get<int32_t>(entry.defaultValue)));
+                       *field(fields) = BoundedInteger<int32_t>(store, entry);
                    },
                    [&](uint32_t* (*field)(PreferenceFields)) {
-                       *field(fields) = static_cast<uint32_t>(
-                           KeepSafe(entry, store.findInteger(key).value_or(std::get<int32_t>(entry.defaultValue))));
+                       *field(fields) = BoundedInteger<uint32_t>(store, entry);
                    },
                    [&](float* (*field)(PreferenceFields)) { *field(fields) = ColourComponent(store, entry); },
                },

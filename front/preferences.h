@@ -13,10 +13,9 @@ inline constexpr char kPreferencesModule[] = "zqKorvel3D";
 // record gets the defaults.
 void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings);
 // Reads without writing anything: a store without the mark gives every default. A key that is
-// absent or unreadable reads as its default; the values that would break the saver (glyph size,
-// line count, fall speed) are brought within their safe bounds; a colour component that is not
-// a number gets its default and one outside 0 to 1 is clamped, each with one line on stderr.
-// All others are taken as stored.
+// absent or unreadable reads as its default; an integer that would break the saver is brought
+// within its safe bounds, a colour component that is not a number gets its default and one
+// outside 0 to 1 is clamped, each with one line on stderr. All others are taken as stored.
 void ReadStoredPreferences(const PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings);
 // Writes every key but the version mark from the flag and the record, then synchronizes.
 // False when the store could not be saved.

@@ -2,8 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/alert.h"
 
@@ -18,18 +21,37 @@ namespace {
 
 void Alert(const char* text) { ImageAlert(text, "ERROR"); }
 
-// Both families decode alike; only how bytes are read differs.
+// Both families decode alike; only how bytes are read differs. Each also tells how many
+// bytes are left to read, or nothing when it cannot (a pipe): in an archive that is the rest
+// of the file from the lump on, more than the lump but never less.
 struct StreamSource {
     std::ifstream* stream;
     bool Read(void* into, uint32_t count) {
         stream->read(static_cast<char*>(into), count);
         return stream->gcount() == static_cast<std::streamsize>(count);
     }
+    std::optional<uint64_t> Remaining() {
+        const std::streampos here = stream->tellg();
+        if (here == std::streampos(-1)) return std::nullopt;
+        stream->seekg(0, std::ios::end);
+        const std::streampos end = stream->tellg();
+        stream->clear();
+        stream->seekg(here);
+        if (end == std::streampos(-1) || end < here) return std::nullopt;
+        return static_cast<uint64_t>(end - here);
+    }
 };
 
 struct FileSource {
     FILE* file;
     bool Read(void* into, uint32_t count) { return std::fread(into, 1, count, file) == count; }
+    std::optional<uint64_t> Remaining() {
+        struct stat info {};
+        const long here = std::ftell(file);
+        if (here < 0 || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < here)
+            return std::nullopt;
+        return static_cast<uint64_t>(info.st_size - here);
+    }
 };
 
 void DropPixels(Texture* texture) {
@@ -37,9 +59,16 @@ void DropPixels(Texture* texture) {
     texture->pixels = nullptr;
 }
 
-// Reads the 6 info bytes, fills the size fields and checks them.
+// The fewest bytes that can hold the pixels: all of them uncompressed; run-length, a packet
+// of a count byte and one pixel stands for at most 128 pixels.
+uint64_t LeastBodyBytes(uint64_t pixels, uint32_t bytesPerPixel, bool runLength) {
+    return runLength ? (pixels + 127) / 128 * (1 + bytesPerPixel) : pixels * bytesPerPixel;
+}
+
+// Reads the 6 info bytes, fills the size fields and checks them, before any memory is taken
+// for the pixels: a size the rest of the source cannot fill is refused.
 template <class Source>
-bool ReadInfo(Texture* texture, Source& source) {
+bool ReadInfo(Texture* texture, Source& source, bool runLength) {
     if (!source.Read(tga.header, sizeof tga.header)) {
         Alert("Could not read info header");
         return false;
@@ -54,8 +83,10 @@ bool ReadInfo(Texture* texture, Source& source) {
     // 65535 x 65535 x 4 bytes does not fit in 32 bits: size in 64 bits and
     // refuse what the 32-bit size cannot hold, or the buffer would be short.
     const uint64_t size = uint64_t(tga.bpp / 8) * tga.width * tga.height;
+    const std::optional<uint64_t> remaining = source.Remaining();
     if (texture->width == 0 || texture->height == 0 || (texture->bitsPerPixel != 24 && texture->bitsPerPixel != 32) ||
-        size > UINT32_MAX) {
+        size > UINT32_MAX ||
+        (remaining && *remaining < LeastBodyBytes(uint64_t(tga.width) * tga.height, tga.bpp / 8, runLength))) {
         Alert("Invalid texture information");
         return false;
     }
@@ -78,7 +109,7 @@ bool AllocatePixels(Texture* texture) {
 
 template <class Source>
 bool DecodeUncompressed(Texture* texture, Source& source) {
-    if (!ReadInfo(texture, source) || !AllocatePixels(texture)) return false;
+    if (!ReadInfo(texture, source, false) || !AllocatePixels(texture)) return false;
     if (!source.Read(texture->pixels, tga.imageSize)) {
         Alert("Could not read image data");
         DropPixels(texture);
@@ -94,7 +125,7 @@ bool DecodeUncompressed(Texture* texture, Source& source) {
 
 template <class Source>
 bool DecodeCompressed(Texture* texture, Source& source) {
-    if (!ReadInfo(texture, source) || !AllocatePixels(texture)) return false;
+    if (!ReadInfo(texture, source, true) || !AllocatePixels(texture)) return false;
     const uint32_t total = tga.width * tga.height;
     const uint32_t bytes = tga.bytesPerPixel;
     uint32_t count = 0;

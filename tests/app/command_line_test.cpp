@@ -67,8 +67,10 @@ TEST_F(CommandLineTest, HostModesAndTheirValues) {
         {{"--version"}, HostMode::Version, 0, 0, 0},
         {{"-V"}, HostMode::Version, 0, 0, 0},
         {{"-h"}, HostMode::Help, 0, 0, 0},
-        // --help wins over everything after it, even a bad option.
-        {{"--window", "--help", "--no-such-option"}, HostMode::Help, 0, 0, 0},
+        // --help and --version win over every other mode, the first of them over the other.
+        {{"--render", "d", "--help"}, HostMode::Help, 0, 0, 0},
+        {{"--version", "--help"}, HostMode::Version, 0, 0, 0},
+        {{"--help", "--frames", "3"}, HostMode::Help, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const Parsed parsed = Parse(c.args);
@@ -124,7 +126,10 @@ TEST_F(CommandLineTest, XScreenSaverWindowFromTheEnvironment) {
     environment.set("XSCREENSAVER_WINDOW", "garbage");
     const Parsed bad = Parse({});
     EXPECT_FALSE(bad.line);
-    EXPECT_EQ(bad.error, "XSCREENSAVER_WINDOW holds 'garbage', not an X window id");
+    EXPECT_EQ(bad.error,
+              "XSCREENSAVER_WINDOW holds 'garbage', not an X window id (decimal or 0x hex, 1 to 0x1fffffff)");
+    setenv("XSCREENSAVER_WINDOW", "0x100000000", 1);
+    EXPECT_FALSE(Parse({"-root"}).line);
 }
 
 // One option of each kind, by name, changes exactly its own field.
@@ -237,19 +242,27 @@ TEST_F(CommandLineTest, BadValuesGiveOneLineNamingTheOptionAndItsRange) {
          "--fps takes a frame rate from 0.1 to 1000 (a frame over 10 s is skipped as a pause), not '0.09'"},
         {{"--fps", "abc"},
          "--fps takes a frame rate from 0.1 to 1000 (a frame over 10 s is skipped as a pause), not 'abc'"},
-        {{"--window-id", "0x"}, "--window-id takes an X window id (decimal or 0x hex, not 0), not '0x'"},
-        {{"--window-id", "12a"}, "--window-id takes an X window id (decimal or 0x hex, not 0), not '12a'"},
-        {{"--window-id", "-5"}, "--window-id takes an X window id (decimal or 0x hex, not 0), not '-5'"},
+        {{"--window-id", "0x"}, "--window-id takes an X window id (decimal or 0x hex, 1 to 0x1fffffff), not '0x'"},
+        {{"--window-id", "12a"}, "--window-id takes an X window id (decimal or 0x hex, 1 to 0x1fffffff), not '12a'"},
+        {{"--window-id", "-5"}, "--window-id takes an X window id (decimal or 0x hex, 1 to 0x1fffffff), not '-5'"},
+        {{"--window-id", "4294967297"},
+         "--window-id takes an X window id (decimal or 0x hex, 1 to 0x1fffffff), not '4294967297'"},
+        {{"--window-id", "0x20000000"},
+         "--window-id takes an X window id (decimal or 0x hex, 1 to 0x1fffffff), not '0x20000000'"},
         {{"--frames", "3"}, "--frames applies only to --render"},
         {{"--fps", "30"}, "--fps takes a frame rate only with --render"},
         {{"--size", "10x10"}, "--size applies only to --render, --window and --preview"},
         {{"-root", "--size", "10x10"}, "--size applies only to --render, --window and --preview"},
         {{"--render", "d", "--window"}, "--window cannot be combined with --render"},
-        {{"--window-id", "0xZZ"}, "--window-id takes an X window id (decimal or 0x hex, not 0), not '0xZZ'"},
+        {{"--window-id", "0xZZ"}, "--window-id takes an X window id (decimal or 0x hex, 1 to 0x1fffffff), not '0xZZ'"},
         {{"--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not '-1'"},
         {{"--glitter"}, "unknown option '--glitter' (try --help)"},
         {{"--no-mode"}, "unknown option '--no-mode' (try --help)"},
         {{"stray"}, "unexpected argument 'stray' (try --help)"},
+        // A bad argument is refused whatever else the line asks for.
+        {{"--window", "--help", "--no-such-option"}, "unknown option '--no-such-option' (try --help)"},
+        {{"--version", "extra"}, "unexpected argument 'extra' (try --help)"},
+        {{"--help", "--lines", "many"}, "--lines takes a whole number from 50 to 5000, not 'many'"},
     };
     for (const Case& c : cases) {
         const Parsed parsed = Parse(c.args);

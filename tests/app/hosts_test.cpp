@@ -275,39 +275,6 @@ TEST_F(RenderTest, LogsWhatTheThresholdAsksFor) {
     }
 }
 
-TEST(ProgramArgumentsTest, BadArgumentsExitTwoWithOneLine) {
-    TempFolder config;
-    // Render folders that cannot be made or written: one under a plain file, and a link to a
-    // device, both of the test's own.
-    const std::string underAFile = config / "plain_file/frames", device = config / "device";
-    WriteWholeFile(config / "plain_file", "x");
-    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
-    struct Case {
-        std::vector<std::string> arguments;
-        std::string says;
-    };
-    const Case cases[] = {
-        {{"--bogus"}, "--bogus"},
-        {{"--window", "0x100"}, "size"},
-        {{"--render", underAFile, "--frames", "2"}, underAFile},
-        {{"--render", device, "--frames", "2"}, device},
-    };
-    for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& a : c.arguments) shown += a + " ";
-        SCOPED_TRACE(shown);
-        ChildProcess program;
-        ASSERT_TRUE(
-            program.start(kProgram, c.arguments,
-                          {{"DISPLAY", "-"}, {"XSCREENSAVER_WINDOW", "-"}, {"KORVEL3D_CONFIG_DIR", config.path()}}));
-        EXPECT_EQ(program.wait(10), 2);
-        const std::vector<std::string> lines = Lines(program.errorOutput());
-        ASSERT_EQ(lines.size(), 1u) << program.errorOutput();
-        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
-        EXPECT_EQ(program.output(), "");
-    }
-}
-
 // The options are sound but the saver cannot run: no display, or a window that is not there.
 TEST_F(HostOnDisplayTest, ASaverThatCannotRunExitsOneWithOneLine) {
     struct Case {

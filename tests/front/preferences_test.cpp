@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "front/preference_table.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -189,7 +190,9 @@ struct ReadCase {
     int64_t (*field)(const SETTINGS&);
 };
 
-TEST_F(PreferencesTest, ReadingBoundsOnlyTheValuesThatBreakTheSaver) {
+// Each key read as stored when it is within bounds, else clamped with one line naming the key,
+// the stored value and the one used.
+TEST_F(PreferencesTest, ReadingBoundsTheIntegersThatBreakTheSaverWithOneLineEach) {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     auto glyph = [](const SETTINGS& s) -> int64_t { return s.GLYPHSIZE; };
@@ -215,21 +218,53 @@ TEST_F(PreferencesTest, ReadingBoundsOnlyTheValuesThatBreakTheSaver) {
         {"LineDensity", 0, 0, lines},
         {"LineDensity", 100000, 100000, lines},
         {"LineDensity", 1000000000, 100000, lines},
-        // Everything else is taken as stored.
+        // Backward flight is as good as forward, as the random speeds have it.
+        {"ForwardSpeed", -60, -60, forward},
         {"ForwardSpeed", -1000, -1000, forward},
-        {"ForwardSpeed", kMax, kMax, forward},
-        {"ClockSize", 0, 0, clock},
-        {"ClockSize", -1, 4294967295LL, clock},
-        {"3DMode", 5, 5, mode},  // 2 or more: the code field picks a mode at random
-        {"3DMode", -1, 4294967295LL, mode},
+        {"ForwardSpeed", 1000, 1000, forward},
+        {"ForwardSpeed", -1001, -1000, forward},
+        {"ForwardSpeed", kMax, 1000, forward},
+        {"ForwardSpeed", kMin, -1000, forward},
+        {"ClockSize", 1, 1, clock},
+        {"ClockSize", 768, 768, clock},
+        {"ClockSize", 0, 1, clock},
+        {"ClockSize", 769, 768, clock},
+        {"ClockSize", -1, 768, clock},  // the field is unsigned: its bits say 4294967295
+        {"3DMode", 0, 0, mode},
+        {"3DMode", 1, 1, mode},
+        {"3DMode", 2, 2, mode},
+        {"3DMode", 5, 2, mode},   // 2 or more: the code field picks a mode at random, as at 2
+        {"3DMode", -1, 2, mode},  // 4294967295 unsigned: random, and still random
     };
     for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " stored as " + std::to_string(c.stored));
         PreferenceStore store(MarkedStoreWith(c.key, c.stored));
         bool mainMonitorOnly = false;
         SETTINGS settings;
+        testing::internal::CaptureStderr();
         ReadPreferences(store, mainMonitorOnly, settings);
-        EXPECT_EQ(c.field(settings), c.expected) << c.key << " stored as " << c.stored;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.field(settings), c.expected);
         EXPECT_EQ(store.getInteger(c.key), c.stored) << "reading leaves the stored value as it is";
+        if (c.expected == c.stored) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            const std::string named = std::string(c.key) + "=" + std::to_string(c.stored) + " in " + store.path();
+            EXPECT_NE(said.find(named), std::string::npos) << said;
+            EXPECT_NE(said.find("using " + std::to_string(c.expected) + "\n"), std::string::npos) << said;
+        }
+    }
+}
+
+// What the sheet and the command line offer is read back as it is: within the safe bounds.
+TEST_F(PreferencesTest, EveryOfferedRangeLiesWithinTheSafeBounds) {
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        if (!entry.offered) continue;
+        SCOPED_TRACE(entry.key);
+        ASSERT_TRUE(entry.safe);
+        EXPECT_GE(entry.offered->min, entry.safe->min);
+        EXPECT_LE(entry.offered->max, entry.safe->max);
     }
 }
 

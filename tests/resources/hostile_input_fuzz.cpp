@@ -198,4 +198,44 @@ TEST_F(HostileInputFuzz, DamagedImagesThroughBothDecodersAndTheBuilder) {
     }
 }
 
+// A header of 18 bytes and 8 bytes of body can ask for any size; the decoder asks for no more
+// memory than those 8 bytes could fill, or refuses. What it asks for is measured as the size
+// it hands malloc (tga.imageSize, set just before the call and nowhere else), zeroed before
+// each decode: a refusal leaves it zero.
+TEST(HostileHeaderTest, A26ByteFileAsksForNoMoreMemoryThanItCouldFill) {
+    constexpr uint32_t kBody = 8;
+    AlertCapture alerts;
+    TempFile file({});
+    // Through a pointer taken once: GCC 12's UBSan misjudges a member of another file's
+    // thread_local read directly here as null.
+    TGA* const state = &tga;
+    const uint16_t sides[] = {1, 2, 3, 128, 129, 256, 16384, 65535};
+    for (uint8_t type : {2, 10}) {
+        for (uint8_t depth : {24, 32}) {
+            const uint32_t bytes = depth / 8;
+            // Run-length: every packet of 1 + bytes bytes is at most 128 pixels.
+            const uint64_t fillable = type == 2 ? kBody : uint64_t(kBody / (1 + bytes)) * 128 * bytes;
+            for (uint16_t width : sides) {
+                for (uint16_t height : sides) {
+                    SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " x " + std::to_string(depth));
+                    // 0xFF: as run-length, a run of 128 pixels, the most a packet can give.
+                    file.Rewrite(Concat(TgaHeader(type, width, height, depth), Bytes(kBody, 0xFF)));
+                    state->imageSize = 0;
+                    Texture fromStream;
+                    std::ifstream stream(file.path(), std::ios::binary);
+                    const bool decoded = LoadTGA2(&fromStream, &stream);
+                    const uint64_t askedThroughStream = state->imageSize;
+                    state->imageSize = 0;
+                    Texture fromFile;
+                    EXPECT_EQ(LoadTGA(&fromFile, file.path()), decoded);
+                    const uint64_t askedThroughFile = state->imageSize;
+                    EXPECT_LE(askedThroughStream, fillable);
+                    EXPECT_LE(askedThroughFile, fillable);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -101,6 +101,22 @@ TEST(TgaLoaderTest, RunLength32BitKeepsAlpha) {
     EXPECT_EQ(Bytes(decode.texture.pixels, decode.texture.pixels + 12), Pixels({3, 2, 1, 4, 3, 2, 1, 4, 7, 6, 5, 8}));
 }
 
+// Two runs of 128 pixels in 2 x 5 bytes: the fewest bytes 256 pixels can come in, so the
+// size check lets it through, in either family.
+TEST(TgaLoaderTest, TheFewestBytesARunLengthImageCanComeInAreEnough) {
+    const Bytes image = Concat(TgaHeader(10, 256, 1, 32), {0xFF, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8});
+    StreamDecode decode(image);
+    AlertCapture alerts;
+    ASSERT_TRUE(decode.Load());
+    EXPECT_EQ(Bytes(decode.texture.pixels + 4 * 127, decode.texture.pixels + 4 * 129),
+              Pixels({3, 2, 1, 4, 7, 6, 5, 8}));
+    Texture fromFile;
+    ASSERT_TRUE(LoadTGA(&fromFile, decode.file.path()));
+    EXPECT_EQ(Bytes(fromFile.pixels, fromFile.pixels + 1024),
+              Bytes(decode.texture.pixels, decode.texture.pixels + 1024));
+    EXPECT_TRUE(alerts.alerts.empty());
+}
+
 struct Failure {
     const char* name;
     Bytes bytes;
@@ -134,11 +150,21 @@ std::vector<Failure> Failures() {
         // 65535 x 65535 x 4 and x 3 bytes do not fit in 32 bits.
         {"32-bit size past 4 GiB", TgaHeader(2, 65535, 65535, 32), Error("Invalid texture information")},
         {"24-bit size past 4 GiB", TgaHeader(10, 65535, 65535, 24), Error("Invalid texture information")},
-        {"uncompressed data cut short", UncompressedTga(2, 1, 24, {1, 2, 3, 4, 5}), Error("Could not read image data")},
-        {"no packet header", rle2x2, Error("Could not read RLE header")},
+        // Sizes the rest of the file cannot fill are refused before any memory is taken: every
+        // pixel's bytes when uncompressed, a 4-byte packet for each 128 pixels of run-length.
+        {"uncompressed data cut short", UncompressedTga(2, 1, 24, {1, 2, 3, 4, 5}),
+         Error("Invalid texture information")},
+        {"no packet header", rle2x2, Error("Invalid texture information")},
+        {"run-length data shorter than a packet", Concat(rle2x2, {0x83, 1, 2}), Error("Invalid texture information")},
+        {"128 run-length pixels without 4 bytes", Concat(TgaHeader(10, 128, 1, 24), {0xFF, 1, 2}),
+         Error("Invalid texture information")},
+        {"129 run-length pixels in one packet", Concat(TgaHeader(10, 129, 1, 24), {0xFF, 1, 2, 3}),
+         Error("Invalid texture information")},
+        {"uncompressed 65535 x 16384 x 4 bytes in a 26-byte file", Concat(TgaHeader(2, 65535, 16384, 32), Bytes(8, 0)),
+         Error("Invalid texture information")},
         {"packet header missing after a packet", Concat(rle2x2, {0x81, 1, 2, 3}), Error("Could not read RLE header")},
         {"raw pixel cut short", Concat(rle2x2, {1, 1, 2, 3, 4, 5}), Error("Could not read image data")},
-        {"run pixel cut short", Concat(rle2x2, {0x83, 1, 2}), Error("Could not read from file")},
+        {"run pixel cut short", Concat(rle2x2, {0x00, 1, 2, 3, 0x83, 1, 2}), Error("Could not read from file")},
         {"run past the image", Concat(rle2x2, {0x84, 1, 2, 3}), Error("Too many pixels read")},
         {"raw packet past the image", Concat(rle2x2, {0x82, 1, 2, 3, 1, 4, 5, 6, 7, 8, 9}),
          Error("Too many pixels read")},
