@@ -74,7 +74,7 @@ int RunConfigure(const CommandLine& line) {
     char** argumentList = arguments;
     if (!gtk_init_check(&argumentCount, &argumentList)) {
         const char* name = std::getenv("DISPLAY");
-        Log("cannot open the X display '%s' for the settings sheet (set DISPLAY)", name ? name : "");
+        Log(LogLevel::Error, "cannot open the X display '%s' for the settings sheet (set DISPLAY)", name ? name : "");
         return 1;
     }
     // Alerts now have someone to answer them.

@@ -63,7 +63,7 @@ int RunRender(const CommandLine& line) {
     // The option was well formed; a folder that cannot take the frames is a failure to run.
     const std::string problem = PrepareFolder(line.renderFolder);
     if (!problem.empty()) {
-        Log("%s", problem.c_str());
+        Log(LogLevel::Error, "%s", problem.c_str());
         return 1;
     }
 

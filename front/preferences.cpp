@@ -69,9 +69,11 @@ Integer BoundedInteger(const PreferenceStore& store, const PreferenceEntry& entr
     const Integer kept =
         std::clamp(value, static_cast<Integer>(entry.safe->min), static_cast<Integer>(entry.safe->max));
     if (kept != value)
-        SayOnce("the preference " + std::string(entry.key) + "=" + std::to_string(stored) + " in " + store.path() +
-                " is outside " + std::to_string(entry.safe->min) + " to " + std::to_string(entry.safe->max) +
-                "; using " + std::to_string(kept));
+        LogOnce::process().sayLine(LogLevel::Warning, "the preference " + std::string(entry.key) + "=" +
+                                                          std::to_string(stored) + " in " + store.path() +
+                                                          " is outside " + std::to_string(entry.safe->min) + " to " +
+                                                          std::to_string(entry.safe->max) + "; using " +
+                                                          std::to_string(kept));
     return kept;
 }
 
