@@ -149,8 +149,9 @@ public:
         const std::string compositor = "the Wayland compositor " + connection_->compositorName;
         if (connection_->seatRemoved)
             return compositor + " took its seat away: no key or pointer can end the full-screen saver";
-        return compositor + " offers no seat (keyboard or pointer) to end the full-screen saver with; "
-                            "korvel3d --background or --window need none";
+        return compositor +
+               " offers no seat (no keyboard or pointer), so nothing could end the full-screen saver; "
+               "--background and --window need none";
     }
 
     void waitForEvents(double seconds) override { WaitForWayland(*connection_, seconds); }
