@@ -107,7 +107,10 @@ int HostLoop::run(const EndsOn& endsOn, bool showFrameRate) {
         }
         if (ended) break;
         if (windowPerMonitor) matchMonitors();
-        if (std::all_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->lost(); })) break;
+        // With every monitor unplugged there is no window to lose: the loop waits for one to come back.
+        const bool noMonitor = windowPerMonitor && windows_.empty();
+        if (!noMonitor && std::all_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->lost(); }))
+            break;
         engine_.tick();
         if (report) report->poll();
         // Stopped views (off the main display) need no ticks; the host still waits for input.

@@ -38,9 +38,10 @@ public:
     // True when the event ends the session.
     using EndsOn = std::function<bool(const InputEvent&)>;
     // Starts the views and runs until an event, a signal (CatchTerminationSignals
-    // first) or a window's end. Following monitors, a window that goes with its monitor
-    // only stops its own view, and the session ends when the last window goes. Returns 0,
-    // or 1 when the connection to the server or the input it needs is lost (said in one line).
+    // first) or a window's end. Following monitors, a window that goes only stops its own
+    // view, the session ends when every window is lost (another client destroyed them),
+    // and with every monitor unplugged it waits for one. Returns 0, or 1 when the
+    // connection to the server or the input it needs is lost (said in one line).
     int run(const EndsOn& endsOn, bool showFrameRate);
 
     SaverEngine& engine() { return engine_; }

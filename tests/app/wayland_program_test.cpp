@@ -428,6 +428,30 @@ TEST_F(WaylandOutputHotplugTest, AnOutputAddedGetsTheSaverAtItsScaleAndOneDisabl
     }
 }
 
+// Every output unplugged is no reason to end: the saver waits, and draws again on
+// the output that comes back.
+TEST_F(WaylandOutputHotplugTest, WithEveryOutputGoneItWaitsForOneToComeBack) {
+    if (!Start({{640, 360, 1}})) return;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--background"}}) {
+        SCOPED_TRACE(arguments.empty() ? "full screen" : arguments[0]);
+        ChildProcess program;
+        ASSERT_TRUE(Run(program, arguments));
+        Screenshot shot;
+        ASSERT_TRUE(Shows(
+            "HEADLESS-1", [](const Screenshot& s) { return Count(s).code > 500; }, &shot))
+            << program.errorOutput();
+        ASSERT_FALSE(sway.message({"output", "HEADLESS-1", "disable"}).empty()) << sway.log();
+        Pause(1000);
+        ASSERT_TRUE(program.running()) << program.errorOutput();
+        ASSERT_FALSE(sway.message({"output", "HEADLESS-1", "enable"}).empty()) << sway.log();
+        EXPECT_TRUE(Shows(
+            "HEADLESS-1", [](const Screenshot& s) { return Count(s).code > 500; }, &shot))
+            << program.errorOutput();
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
+    }
+}
+
 // The compositor going away (killed, crashed, the session ending) ends the wallpaper
 // and the full-screen saver with one line and status 1, every time: it is no output
 // being unplugged, after which the saver would go on.
