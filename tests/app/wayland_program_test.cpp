@@ -379,7 +379,15 @@ TEST(WaylandWithoutSeatTest, FullScreenRefusesOnceWithStatusOneAndAWindowStillRu
 }
 
 // Outputs that come and go while the saver runs, full screen and as the wallpaper.
-class WaylandOutputHotplugTest : public WaylandProgramTest {};
+class WaylandOutputHotplugTest : public WaylandProgramTest {
+protected:
+    // The output shows the saver's glyphs (within Shows's time).
+    bool ShowsGlyphs(const std::string& output) {
+        Screenshot shot;
+        return Shows(
+            output, [](const Screenshot& s) { return Count(s).code > 500; }, &shot);
+    }
+};
 
 // An output plugged in gets the saver, drawn at its own scale; one disabled takes only
 // its own window and the first output goes on drawing. Full screen with an output
@@ -394,11 +402,9 @@ TEST_F(WaylandOutputHotplugTest, AnOutputAddedGetsTheSaverAtItsScaleAndOneDisabl
         SCOPED_TRACE(fullScreen ? "full screen" : arguments[0]);
         ChildProcess program;
         ASSERT_TRUE(Run(program, arguments));
-        Screenshot shot;
-        ASSERT_TRUE(Shows(
-            "HEADLESS-1", [](const Screenshot& s) { return Count(s).code > 500; }, &shot))
-            << program.errorOutput();
+        ASSERT_TRUE(ShowsGlyphs("HEADLESS-1")) << program.errorOutput();
 
+        Screenshot shot;
         const std::vector<std::string> plug = fullScreen ? std::vector<std::string>{"create_output"}
                                                          : std::vector<std::string>{"output", "HEADLESS-2", "enable"};
         ASSERT_FALSE(sway.message(plug).empty()) << sway.log();
@@ -436,17 +442,12 @@ TEST_F(WaylandOutputHotplugTest, WithEveryOutputGoneItWaitsForOneToComeBack) {
         SCOPED_TRACE(arguments.empty() ? "full screen" : arguments[0]);
         ChildProcess program;
         ASSERT_TRUE(Run(program, arguments));
-        Screenshot shot;
-        ASSERT_TRUE(Shows(
-            "HEADLESS-1", [](const Screenshot& s) { return Count(s).code > 500; }, &shot))
-            << program.errorOutput();
+        ASSERT_TRUE(ShowsGlyphs("HEADLESS-1")) << program.errorOutput();
         ASSERT_FALSE(sway.message({"output", "HEADLESS-1", "disable"}).empty()) << sway.log();
         Pause(1000);
         ASSERT_TRUE(program.running()) << program.errorOutput();
         ASSERT_FALSE(sway.message({"output", "HEADLESS-1", "enable"}).empty()) << sway.log();
-        EXPECT_TRUE(Shows(
-            "HEADLESS-1", [](const Screenshot& s) { return Count(s).code > 500; }, &shot))
-            << program.errorOutput();
+        EXPECT_TRUE(ShowsGlyphs("HEADLESS-1")) << program.errorOutput();
         program.signal(SIGTERM);
         EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
     }
