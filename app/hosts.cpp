@@ -51,6 +51,22 @@ bool EndsOnEscape(const InputEvent& event) {
     return event.kind == InputEvent::Kind::Key && (event.key == "Escape" || event.key == "q");
 }
 
+// A monitor's full-screen window or wallpaper and its view in the loop; "" or why it could not.
+std::string MakeMonitorWindow(WindowSystem& system, HostLoop& loop, const CommandLine& line, HostMode mode,
+                              const Monitor& monitor) {
+    const PixelFormat format = BasicOpenGLView::basicPixelFormat();
+    std::string error;
+    std::unique_ptr<SaverWindow> window = mode == HostMode::FullScreen
+                                              ? system.createFullScreen(monitor, format, &error)
+                                              : system.createBackground(monitor, format, &error);
+    if (!window) return error;
+    window->show();
+    if (mode == HostMode::FullScreen && loop.windows().empty() && !window->grabInput())
+        Log(LogLevel::Warning, "another program holds the keyboard or pointer; input may not end the saver");
+    loop.addView(std::move(window), line, monitor.name, monitor.number);
+    return "";
+}
+
 // Makes the mode's windows and views in the loop; "" or why it could not.
 std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine& line, HostMode mode) {
     const PixelFormat format = BasicOpenGLView::basicPixelFormat();
@@ -63,15 +79,15 @@ std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine&
         return std::string("the ") + system.name() + " display server lists no monitors to draw on";
     switch (mode) {
         case HostMode::FullScreen:
+        case HostMode::Background:
             for (const Monitor& monitor : monitors) {
-                std::unique_ptr<SaverWindow> window = system.createFullScreen(monitor, format, &error);
-                if (!window) return error;
-                window->show();
-                if (loop.windows().empty() && !window->grabInput())
-                    Log(LogLevel::Warning,
-                        "another program holds the keyboard or pointer; input may not end the saver");
-                loop.addView(std::move(window), line, monitor.name);
+                const std::string problem = MakeMonitorWindow(system, loop, line, mode, monitor);
+                if (!problem.empty()) return problem;
             }
+            // Monitors plugged in later get their windows from the loop.
+            loop.followMonitors([&system, &loop, line, mode](const Monitor& monitor) {
+                return MakeMonitorWindow(system, loop, line, mode, monitor);
+            });
             return "";
         case HostMode::Window: {
             const bool small = line.preview && line.mode != HostMode::Window;
@@ -83,14 +99,6 @@ std::string MakeWindows(WindowSystem& system, HostLoop& loop, const CommandLine&
             loop.addView(std::move(window), line, "window");
             return "";
         }
-        case HostMode::Background:
-            for (const Monitor& monitor : monitors) {
-                std::unique_ptr<SaverWindow> window = system.createBackground(monitor, format, &error);
-                if (!window) return error;
-                window->show();
-                loop.addView(std::move(window), line, monitor.name);
-            }
-            return "";
         case HostMode::Hack: {
             std::unique_ptr<SaverWindow> window = system.adoptWindow(line.windowId, &error);
             if (!window) return error;
@@ -125,15 +133,17 @@ int RunOnDisplay(const CommandLine& line, HostMode mode) {
     const Backend backend = mode == HostMode::Hack && line.backend == Backend::Automatic ? Backend::X11 : line.backend;
     std::unique_ptr<WindowSystem> system = OpenWindowSystem(backend, &error);
     if (!system) return Fail(error);
+    // Input is what ends the full-screen saver: without it, it could never end.
+    if (mode == HostMode::FullScreen && !system->inputProblem().empty()) return Fail(system->inputProblem());
     HostLoop loop(*system);
     const std::string problem = MakeWindows(*system, loop, line, mode);
     if (!problem.empty()) return Fail(problem);
     switch (mode) {
-        case HostMode::FullScreen: return loop.run(EndsOnAnyInput(*system), line.showFrameRate, true);
+        case HostMode::FullScreen: loop.needInput(); return loop.run(EndsOnAnyInput(*system), line.showFrameRate);
         // XScreenSaver ends its hacks with SIGTERM; input is its own business.
         case HostMode::Hack: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate);
         // A wallpaper takes no input and runs until the session ends it.
-        case HostMode::Background: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate, true);
+        case HostMode::Background: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate);
         default: return loop.run(EndsOnEscape, line.showFrameRate);
     }
 }

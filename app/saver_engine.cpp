@@ -11,6 +11,11 @@ void SaverEngine::add(Korvel3DSSView* view, std::string name) {
     entries_.push_back(std::move(entry));
 }
 
+void SaverEngine::remove(const Korvel3DSSView* view) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [view](const Entry& e) { return e.view == view; }),
+                   entries_.end());
+}
+
 void SaverEngine::startAnimation() {
     for (Entry& entry : entries_) entry.view->startAnimation();
     nextTick_ = SecondsNow();

@@ -19,6 +19,8 @@ public:
 
     // The view is the host's; it must outlive the engine's use of it.
     void add(Korvel3DSSView* view, std::string name);
+    // Forgets the view (its monitor went); the host frees it after.
+    void remove(const Korvel3DSSView* view);
     void startAnimation();
     void stopAnimation();
 

@@ -4,6 +4,7 @@
 // input. The hosts in app/ use only this header and the ones it includes;
 // each back end lives in its own folder (platform/x11/, platform/wayland/)
 // and is reached only through app/backends.h.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,14 @@ public:
 
     // Every monitor, in the server's order; never empty while connected.
     virtual std::vector<Monitor> monitors() = 0;
+    // Grows whenever the monitor list may have changed (one plugged in, one gone, a new
+    // primary): a host with a window per monitor reads monitors() again when it moves.
+    virtual uint64_t monitorGeneration() { return 0; }
+    // Why the connection to the server is gone ("lost the connection to ..."); "" while it holds.
+    virtual std::string connectionLoss() const { return ""; }
+    // Why no key or pointer can reach the saver's windows (a compositor without a seat,
+    // or whose seat went away); "" when they can.
+    virtual std::string inputProblem() const { return ""; }
     // A borderless window over the whole monitor, above every other window, without a cursor.
     virtual std::unique_ptr<SaverWindow> createFullScreen(const Monitor& monitor, const PixelFormat& format,
                                                           std::string* error) = 0;

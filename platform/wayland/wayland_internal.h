@@ -169,6 +169,9 @@ struct WaylandConnection {
     bool eglFailed = false;
     std::string eglError;
     bool broken = false;  // the connection failed; every surface has been told
+    std::string compositorName;   // for messages: the socket connected to ("wayland-1")
+    uint64_t monitorChanges = 0;  // outputs described anew, added or removed
+    bool seatRemoved = false;     // a seat the compositor had went away
 
     WaylandSurface* surfaceOf(wl_surface* surface) const;
     WaylandOutput* outputOf(wl_output* output) const;

@@ -62,17 +62,26 @@ void HandleGlobalRemove(void* data, wl_registry*, uint32_t name) {
         ForgetOutput(c, **it);
         DestroyOutput(**it);
         c.outputs.erase(it);
+        ++c.monitorChanges;
         return;
     }
     for (auto it = c.seats.begin(); it != c.seats.end(); ++it) {
         if ((*it)->globalName != name) continue;
         DestroySeat(**it);
         c.seats.erase(it);
+        c.seatRemoved = true;
         return;
     }
 }
 
 const wl_registry_listener kRegistryListener = {HandleGlobal, HandleGlobalRemove};
+
+// The compositor's socket as libwayland finds it, to name the compositor in messages.
+std::string CompositorName() {
+    if (const char* socket = std::getenv("WAYLAND_SOCKET")) return std::string("on WAYLAND_SOCKET ") + socket;
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display && *display ? display : "wayland-0";
+}
 
 // Where libwayland looks for the compositor, for messages.
 std::string SocketDescription() {
@@ -126,6 +135,23 @@ public:
         WaylandOutput* output = outputFor(monitor, error);
         if (!output || !canDraw(format, error)) return nullptr;
         return CreateWaylandWindow(connection_, WaylandRole::Background, output, 0, 0, error);
+    }
+
+    uint64_t monitorGeneration() override { return connection_->monitorChanges; }
+
+    std::string connectionLoss() const override {
+        return connection_->broken ? "lost the connection to the Wayland compositor " + connection_->compositorName
+                                   : "";
+    }
+
+    std::string inputProblem() const override {
+        if (!connection_->seats.empty()) return "";
+        const std::string compositor = "the Wayland compositor " + connection_->compositorName;
+        if (connection_->seatRemoved)
+            return compositor + " took its seat away: no key or pointer can end the full-screen saver";
+        return compositor +
+               " offers no seat (no keyboard or pointer), so nothing could end the full-screen saver; "
+               "--background and --window need none";
     }
 
     void waitForEvents(double seconds) override { WaitForWayland(*connection_, seconds); }
@@ -253,6 +279,7 @@ std::unique_ptr<WindowSystem> OpenWaylandWindowSystem(std::string* error) {
         if (error) *error = "no Wayland compositor answers (" + SocketDescription() + "): " + std::strerror(errno);
         return nullptr;
     }
+    connection->compositorName = CompositorName();
     connection->registry = wl_display_get_registry(connection->display);
     wl_registry_add_listener(connection->registry, &kRegistryListener, connection.get());
     // The first round trip lists the globals; the second brings each output's

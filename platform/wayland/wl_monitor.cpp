@@ -29,7 +29,9 @@ void HandleDone(void* data, wl_output*) {
     WaylandOutput& output = Of(data);
     // Until xdg-output has described it too, the output's place is unknown.
     if (!output.xdgOutput || output.hasLogical) output.done = true;
-    if (output.done) OutputChanged(*output.connection, output);
+    if (!output.done) return;
+    ++output.connection->monitorChanges;
+    OutputChanged(*output.connection, output);
 }
 
 void HandleScale(void* data, wl_output*, int32_t factor) { Of(data).scale = std::max(1, factor); }
@@ -57,6 +59,7 @@ void HandleLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t heigh
 void HandleXdgDone(void* data, zxdg_output_v1* xdgOutput) {
     if (zxdg_output_v1_get_version(xdgOutput) >= 3) return;
     Of(data).done = true;
+    ++Of(data).connection->monitorChanges;
     OutputChanged(*Of(data).connection, Of(data));
 }
 

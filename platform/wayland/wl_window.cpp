@@ -231,6 +231,9 @@ public:
     }
 
     bool lost() const override { return state_->lost; }
+    // Wayland has no grab: the compositor gives a full-screen surface the focus. Without a
+    // seat there is no input to give.
+    bool grabInput() override { return !state_->connection->seats.empty(); }
 
     Rect contentBounds() const override {
         return {0.0f, 0.0f, static_cast<float>(state_->bufferWidth), static_cast<float>(state_->bufferHeight)};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/clock.h"
 #include "base/log.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_window_system.h"
@@ -12,6 +13,16 @@
 namespace {
 
 int OnIOError(Display*) { ExitLostConnection(); }
+
+// How often the monitor list is read again for monitors that come without an event.
+constexpr double kMonitorRecheckSeconds = 1.0;
+
+bool SameMonitors(const std::vector<Monitor>& a, const std::vector<Monitor>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Monitor& m, const Monitor& n) {
+        return m.number == n.number && m.primary == n.primary && m.frame.x == n.frame.x && m.frame.y == n.frame.y &&
+               m.frame.width == n.frame.width && m.frame.height == n.frame.height;
+    });
+}
 
 }  // namespace
 
@@ -57,6 +68,31 @@ bool X11WindowSystem::pointerPosition(int* x, int* y) {
     return XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, x, y, &windowX, &windowY, &mask);
 }
 
+uint64_t X11WindowSystem::monitorGeneration() {
+    const double now = SecondsNow();
+    if (randrEvents_ < 0) {
+        // Asked for the first time: from now on the server's RandR changes come as events.
+        int errorBase = 0;
+        if (XRRQueryExtension(dpy_, &randrEvents_, &errorBase))
+            XRRSelectInput(dpy_, DefaultRootWindow(dpy_),
+                           RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        else
+            randrEvents_ = 0;
+        knownMonitors_ = ReadMonitors(dpy_);
+        nextMonitorCheck_ = now + kMonitorRecheckSeconds;
+        return monitorGeneration_;
+    }
+    if (!randrChanged_ && now < nextMonitorCheck_) return monitorGeneration_;
+    randrChanged_ = false;
+    nextMonitorCheck_ = now + kMonitorRecheckSeconds;
+    std::vector<Monitor> monitors = ReadMonitors(dpy_);
+    if (!SameMonitors(monitors, knownMonitors_)) {
+        knownMonitors_ = std::move(monitors);
+        ++monitorGeneration_;
+    }
+    return monitorGeneration_;
+}
+
 void X11WindowSystem::waitForEvents(double seconds) {
     XFlush(dpy_);
     if (XPending(dpy_) || seconds <= 0) return;
@@ -74,6 +110,12 @@ void X11WindowSystem::dispatchEvents() {
     while (XPending(dpy_)) {
         XEvent event;
         XNextEvent(dpy_, &event);
+        if (randrEvents_ > 0 &&
+            (event.type == randrEvents_ + RRScreenChangeNotify || event.type == randrEvents_ + RRNotify)) {
+            XRRUpdateConfiguration(&event);
+            randrChanged_ = true;
+            continue;
+        }
         for (const auto& tracked : windows_)
             if (const std::shared_ptr<X11WindowState> state = tracked.lock())
                 if (state->window == event.xany.window) DeliverEvent(*state, event);

@@ -188,6 +188,7 @@ public:
     bool pointerPosition(int* x, int* y) override;
     double desktopScale() const override { return DesktopScale(dpy_); }
     unsigned long visualFor(const PixelFormat& format) override;
+    uint64_t monitorGeneration() override;
     void waitForEvents(double seconds) override;
     void dispatchEvents() override;
 
@@ -198,6 +199,13 @@ public:
 private:
     Display* dpy_;
     std::vector<std::weak_ptr<X11WindowState>> windows_;
+    // The monitor list as last read, and when to read it again: RandR tells of outputs
+    // and screens changing, but not of a monitor added with `xrandr --setmonitor`.
+    int randrEvents_ = -1;  // RandR's first event number; -1 until a host follows monitors
+    bool randrChanged_ = false;
+    double nextMonitorCheck_ = 0;
+    std::vector<Monitor> knownMonitors_;
+    uint64_t monitorGeneration_ = 0;
 };
 
 // Ends the process with the message and status of a lost server when the

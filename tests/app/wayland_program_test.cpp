@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,26 +311,35 @@ TEST_F(WaylandProgramTest, NoOutputsSaysSoOnceAndExitsOne) {
     }
 }
 
-// weston has no layer shell (GNOME's Mutter neither): --background says so
-// once, points to the full-screen saver, and exits 1.
-TEST(WaylandWithoutLayerShellTest, BackgroundSaysSoOnceAndExitsOne) {
-    const bool installed = access("/usr/bin/weston", X_OK) == 0;
-    REQUIRE_ENVIRONMENT(installed, "weston is not installed (make test installs it)");
-    TempFolder runtime;
+// A headless weston (no layer shell, no seat) with its socket in the runtime folder:
+// the environment of its clients, or nothing when it cannot run here.
+std::optional<std::vector<std::pair<std::string, std::string>>> StartWeston(ChildProcess& weston,
+                                                                            const TempFolder& runtime) {
     chmod(runtime.path().c_str(), 0700);
     const std::vector<std::pair<std::string, std::string>> environment = {{"XDG_RUNTIME_DIR", runtime.path()},
                                                                           {"WAYLAND_DISPLAY", "wayland-weston"},
                                                                           {"DISPLAY", "-"},
                                                                           {"WAYLAND_SOCKET", "-"},
                                                                           {"XSCREENSAVER_WINDOW", "-"}};
+    if (!weston.start("/usr/bin/weston",
+                      {"--backend=headless-backend.so", "--socket=wayland-weston", "--idle-time=0", "--no-config"},
+                      environment) ||
+        !WaitUntil(10, [&] { return access((runtime / "wayland-weston").c_str(), F_OK) == 0; }))
+        return std::nullopt;
+    return environment;
+}
+
+// weston has no layer shell (GNOME's Mutter neither): --background says so
+// once, points to the full-screen saver, and exits 1.
+TEST(WaylandWithoutLayerShellTest, BackgroundSaysSoOnceAndExitsOne) {
+    const bool installed = access("/usr/bin/weston", X_OK) == 0;
+    REQUIRE_ENVIRONMENT(installed, "weston is not installed (make test installs it)");
+    TempFolder runtime;
     ChildProcess weston;
-    ASSERT_TRUE(weston.start(
-        "/usr/bin/weston", {"--backend=headless-backend.so", "--socket=wayland-weston", "--idle-time=0", "--no-config"},
-        environment));
-    const bool up = WaitUntil(10, [&] { return access((runtime / "wayland-weston").c_str(), F_OK) == 0; });
-    REQUIRE_ENVIRONMENT(up, "weston cannot run here: " + weston.errorOutput());
+    const auto environment = StartWeston(weston, runtime);
+    REQUIRE_ENVIRONMENT(environment, "weston cannot run here: " + weston.errorOutput());
     TempFolder config;
-    auto withConfig = environment;
+    auto withConfig = *environment;
     withConfig.push_back({"KORVEL3D_CONFIG_DIR", config.path()});
     ChildProcess program;
     ASSERT_TRUE(program.start(kProgram, {"--background"}, withConfig));
@@ -340,6 +350,134 @@ TEST(WaylandWithoutLayerShellTest, BackgroundSaysSoOnceAndExitsOne) {
     EXPECT_NE(lines[0].find("without --background"), std::string::npos) << lines[0];
     weston.signal(SIGTERM);
     weston.wait(5);
+}
+
+// headless weston has no seat (no keyboard, no pointer): nothing could end the
+// full-screen saver, which says so once and exits 1; a window, which the
+// compositor can close, still runs.
+TEST(WaylandWithoutSeatTest, FullScreenRefusesOnceWithStatusOneAndAWindowStillRuns) {
+    const bool installed = access("/usr/bin/weston", X_OK) == 0;
+    REQUIRE_ENVIRONMENT(installed, "weston is not installed (make test installs it)");
+    TempFolder runtime, config;
+    ChildProcess weston;
+    auto environment = StartWeston(weston, runtime);
+    REQUIRE_ENVIRONMENT(environment, "weston cannot run here: " + weston.errorOutput());
+    environment->push_back({"KORVEL3D_CONFIG_DIR", config.path()});
+    ChildProcess fullScreen, window;
+    ASSERT_TRUE(fullScreen.start(kProgram, {}, *environment));
+    EXPECT_EQ(fullScreen.wait(10), 1);
+    const std::vector<std::string> lines = Lines(fullScreen.errorOutput());
+    ASSERT_EQ(lines.size(), 1u) << fullScreen.errorOutput();
+    EXPECT_NE(lines[0].find("no seat"), std::string::npos) << lines[0];
+    ASSERT_TRUE(window.start(kProgram, {"--window", "320x240"}, *environment));
+    Pause(2000);
+    EXPECT_TRUE(window.running()) << window.errorOutput();
+    window.signal(SIGTERM);
+    EXPECT_EQ(window.wait(5), 0) << window.errorOutput();
+    weston.signal(SIGTERM);
+    weston.wait(5);
+}
+
+// Outputs that come and go while the saver runs, full screen and as the wallpaper.
+class WaylandOutputHotplugTest : public WaylandProgramTest {
+protected:
+    // The output shows the saver's glyphs (within Shows's time).
+    bool ShowsGlyphs(const std::string& output) {
+        Screenshot shot;
+        return Shows(
+            output, [](const Screenshot& s) { return Count(s).code > 500; }, &shot);
+    }
+};
+
+// An output plugged in gets the saver, drawn at its own scale; one disabled takes only
+// its own window and the first output goes on drawing. Full screen with an output
+// created anew: sway takes a second or two to show such an output at all, so the
+// time is taken from its window tree (the saver's window on it). The wallpaper, which
+// has no place in the tree, with the output enabled again: its glyphs, from the moment
+// it was enabled.
+TEST_F(WaylandOutputHotplugTest, AnOutputAddedGetsTheSaverAtItsScaleAndOneDisabledLeavesTheOthers) {
+    if (!Start({{640, 360, 1}}, "output HEADLESS-2 resolution 1280x720 position 640 0 scale 2\n")) return;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--background"}}) {
+        const bool fullScreen = arguments.empty();
+        SCOPED_TRACE(fullScreen ? "full screen" : arguments[0]);
+        ChildProcess program;
+        ASSERT_TRUE(Run(program, arguments));
+        ASSERT_TRUE(ShowsGlyphs("HEADLESS-1")) << program.errorOutput();
+
+        Screenshot shot;
+        const std::vector<std::string> plug = fullScreen ? std::vector<std::string>{"create_output"}
+                                                         : std::vector<std::string>{"output", "HEADLESS-2", "enable"};
+        ASSERT_FALSE(sway.message(plug).empty()) << sway.log();
+        const auto plugged = std::chrono::steady_clock::now();
+        if (fullScreen) {
+            EXPECT_TRUE(WaitUntil(1, [&] { return ViewsInTree() == 2; })) << "no window on the new output within 1 s";
+        }
+        EXPECT_TRUE(WaitUntil(10, [&] { return sway.screenshot("HEADLESS-2", &shot) && Count(shot).code > 200; }))
+            << Count(shot).code << " code pixels; " << program.errorOutput();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - plugged).count();
+        if (!fullScreen) {
+            EXPECT_LT(seconds, 2.0) << "glyphs on the output enabled again after " << seconds << " s";
+        }
+        // Drawn at scale 2: edges fall inside pairs of panel pixels, which a buffer
+        // drawn at scale 1 and doubled by the compositor never has.
+        EXPECT_GT(MeasureDetail(shot).stepsInsidePairs, 0.3);
+
+        ASSERT_FALSE(sway.message({"output", "HEADLESS-2", "disable"}).empty()) << sway.log();
+        Pause(500);
+        ASSERT_TRUE(program.running()) << program.errorOutput();
+        Screenshot before, after;
+        ASSERT_TRUE(sway.screenshot("HEADLESS-1", &before));
+        EXPECT_TRUE(WaitUntil(5, [&] { return sway.screenshot("HEADLESS-1", &after) && after.rgb != before.rgb; }))
+            << "the first output stopped drawing";
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
+    }
+}
+
+// Every output unplugged is no reason to end: the saver waits, and draws again on
+// the output that comes back.
+TEST_F(WaylandOutputHotplugTest, WithEveryOutputGoneItWaitsForOneToComeBack) {
+    if (!Start({{640, 360, 1}})) return;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--background"}}) {
+        SCOPED_TRACE(arguments.empty() ? "full screen" : arguments[0]);
+        ChildProcess program;
+        ASSERT_TRUE(Run(program, arguments));
+        ASSERT_TRUE(ShowsGlyphs("HEADLESS-1")) << program.errorOutput();
+        ASSERT_FALSE(sway.message({"output", "HEADLESS-1", "disable"}).empty()) << sway.log();
+        Pause(1000);
+        ASSERT_TRUE(program.running()) << program.errorOutput();
+        ASSERT_FALSE(sway.message({"output", "HEADLESS-1", "enable"}).empty()) << sway.log();
+        EXPECT_TRUE(ShowsGlyphs("HEADLESS-1")) << program.errorOutput();
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
+    }
+}
+
+// The compositor going away (killed, crashed, the session ending) ends the wallpaper
+// and the full-screen saver with one line and status 1, every time: it is no output
+// being unplugged, after which the saver would go on.
+TEST(WaylandLostCompositorTest, EndsWithOneLineAndStatusOneRunAfterRun) {
+    TempFolder config;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--background"}}) {
+        for (int run = 0; run < 5; ++run) {
+            SCOPED_TRACE((arguments.empty() ? "full screen" : arguments[0]) + ", run " + std::to_string(run));
+            SwayCompositor sway;
+            if (!StartSwayForTest(sway, {{640, 360, 1}, {640, 360, 1}})) return;
+            auto environment = sway.clientEnvironment();
+            environment.push_back({"KORVEL3D_CONFIG_DIR", config.path()});
+            ChildProcess program;
+            ASSERT_TRUE(program.start(kProgram, arguments, environment));
+            Screenshot shot;
+            ASSERT_TRUE(WaitUntil(10, [&] { return sway.screenshot("HEADLESS-2", &shot) && Count(shot).code > 100; }))
+                << program.errorOutput();
+            sway.stop();
+            EXPECT_EQ(program.wait(10), 1) << program.errorOutput();
+            const std::vector<std::string> lines = Lines(program.errorOutput());
+            ASSERT_EQ(lines.size(), 1u) << program.errorOutput();
+            EXPECT_NE(lines[0].find("lost the connection to the Wayland compositor wayland-"), std::string::npos)
+                << lines[0];
+        }
+    }
 }
 
 }  // namespace
