@@ -4,25 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/folder_entries.h"
 #include "tests/support/planted_links.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 const std::string kProgram = KORVEL_BUILD_DIR "/app/korvel3d";
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Two small frames into the folder; the exit status, and standard error in *errors.
 int RenderTwoFrames(const std::string& folder, std::string* errors) {
@@ -54,7 +46,7 @@ TEST(RenderLinksTest, APlantedLinkAtAFramesNameIsReplacedNeverWrittenThrough) {
         EXPECT_TRUE(links.untouched(&why)) << why;
         EXPECT_TRUE(IsPNGFile(links / "frame-00001.png"));
         EXPECT_TRUE(IsPNGFile(links / "frame-00002.png"));
-        EXPECT_EQ(Entries(links.shared()), (std::vector<std::string>{"frame-00001.png", "frame-00002.png"}));
+        EXPECT_EQ(FolderEntries(links.shared()), (std::vector<std::string>{"frame-00001.png", "frame-00002.png"}));
     }
 }
 
@@ -65,7 +57,7 @@ TEST(RenderLinksTest, AFrameThatCannotBePutInPlaceLeavesNoTemporary) {
     EXPECT_NE(RenderTwoFrames(out.path(), &errors), 0) << errors;
     EXPECT_NE(errors.find(out / "frame-00002.png"), std::string::npos) << errors;
     EXPECT_TRUE(IsPNGFile(out / "frame-00001.png"));
-    EXPECT_EQ(Entries(out.path()), (std::vector<std::string>{"frame-00001.png", "frame-00002.png"}));
+    EXPECT_EQ(FolderEntries(out.path()), (std::vector<std::string>{"frame-00001.png", "frame-00002.png"}));
 }
 
 }  // namespace

@@ -6,15 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "front/preferences.h"
+#include "tests/support/child_process.h"
+#include "tests/support/folder_entries.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -22,19 +24,19 @@ namespace {
 const char kMarked[] = "[Strings]\nversion=1.0\n[Integers]\nGlyphSize=40\n";
 const char kUnmarked[] = "[Integers]\nGlyphSize=40\n";
 
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
+// The store opened and read as the saver opens and reads it, and the lines said meanwhile.
+struct SaverRead {
+    explicit SaverRead(const std::string& path) {
+        testing::internal::CaptureStderr();
+        store = std::make_unique<PreferenceStore>(path);
+        ReadPreferences(*store, mainMonitorOnly, settings);
+        said = Lines(testing::internal::GetCapturedStderr());
+    }
+    std::unique_ptr<PreferenceStore> store;
+    bool mainMonitorOnly = true;
+    SETTINGS settings;
+    std::vector<std::string> said;
+};
 
 TEST(ReadOnlyPreferencesTest, WhatCannotBeChangedIsReadLeftAsItIsAndSaidOnce) {
     using Prepare = std::function<void(const std::string& folder, const std::string& file, const TempFolder& place)>;
@@ -60,6 +62,8 @@ TEST(ReadOnlyPreferencesTest, WhatCannotBeChangedIsReadLeftAsItIsAndSaidOnce) {
     } cases[] = {
         {"read-only file with the version line", kMarked, readOnlyFile, 40, "", false, "read-only", 1, fileAndLock},
         {"read-only file without it", kUnmarked, readOnlyFile, 15, "are read-only", false, "read-only", 1, fileAndLock},
+        {"read-only unparsable file", "[[[ not a key file\n", readOnlyFile, 15, "are read-only", false, "read-only", 0,
+         fileAndLock},
         {"read-only folder", kMarked, folderMode(0555), 40, "cannot be written", false, "cannot be written", 0, file},
         {"folder of another user", kMarked,
          [](const std::string& folder, const std::string&, const TempFolder&) {
@@ -91,13 +95,10 @@ TEST(ReadOnlyPreferencesTest, WhatCannotBeChangedIsReadLeftAsItIsAndSaidOnce) {
         WriteWholeFile(path, c.text);
         c.prepare(folder, path, place);
 
-        testing::internal::CaptureStderr();
-        PreferenceStore store(path);
-        bool mainMonitorOnly = true;
-        SETTINGS settings;
-        ReadPreferences(store, mainMonitorOnly, settings);
-        const std::vector<std::string> reading = LinesOf(testing::internal::GetCapturedStderr());
-        EXPECT_EQ(settings.GLYPHSIZE, c.glyphSize);
+        SaverRead run(path);
+        PreferenceStore& store = *run.store;
+        const std::vector<std::string>& reading = run.said;
+        EXPECT_EQ(run.settings.GLYPHSIZE, c.glyphSize);
         if (*c.reading) {
             ASSERT_EQ(reading.size(), 1u) << ::testing::PrintToString(reading);
             EXPECT_NE(reading[0].find(c.reading), std::string::npos) << reading[0];
@@ -105,16 +106,16 @@ TEST(ReadOnlyPreferencesTest, WhatCannotBeChangedIsReadLeftAsItIsAndSaidOnce) {
             EXPECT_EQ(reading, std::vector<std::string>{});
         }
 
-        settings.GLYPHSIZE = 50;
+        run.settings.GLYPHSIZE = 50;
         testing::internal::CaptureStderr();
-        const bool saved = WritePreferences(store, mainMonitorOnly, settings);
-        WritePreferences(store, mainMonitorOnly, settings);
-        const std::vector<std::string> saving = LinesOf(testing::internal::GetCapturedStderr());
+        const bool saved = WritePreferences(store, run.mainMonitorOnly, run.settings);
+        WritePreferences(store, run.mainMonitorOnly, run.settings);
+        const std::vector<std::string> saving = Lines(testing::internal::GetCapturedStderr());
         EXPECT_EQ(saved, c.saves) << store.problem();
         EXPECT_NE(store.problem().find(c.saving), std::string::npos) << store.problem();
         EXPECT_EQ(saving.size(), c.savingLines) << ::testing::PrintToString(saving);
 
-        EXPECT_EQ(Entries(folder), c.entries);
+        EXPECT_EQ(FolderEntries(folder), c.entries);
         if (c.saves) {
             EXPECT_TRUE(std::filesystem::is_symlink(path));
             EXPECT_EQ(ReadWholeFile(path + ".corrupt"), c.text) << "one kept copy of the bad file";
@@ -162,20 +163,15 @@ TEST(ReadOnlyPreferencesTest, OnAFullDiskTheLinesSayWhatHappenedOnce) {
     WriteWholeFile(path, kUnmarked);
     disk.fill();
 
-    testing::internal::CaptureStderr();
-    PreferenceStore store(path);
-    bool mainMonitorOnly = true;
-    SETTINGS settings;
-    ReadPreferences(store, mainMonitorOnly, settings);
-    const std::vector<std::string> said = LinesOf(testing::internal::GetCapturedStderr());
-
-    EXPECT_EQ(settings.GLYPHSIZE, 15) << "the defaults apply to the run";
+    const SaverRead run(path);
+    const std::vector<std::string>& said = run.said;
+    EXPECT_EQ(run.settings.GLYPHSIZE, 15) << "the defaults apply to the run";
     EXPECT_EQ(ReadWholeFile(path + ".old"), kUnmarked);
     ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
     EXPECT_NE(said[0].find(std::strerror(ENOSPC)), std::string::npos) << said[0];
     EXPECT_NE(said[1].find(path + ".old"), std::string::npos) << said[1];
     for (const std::string& line : said) EXPECT_EQ(line.find("written"), std::string::npos) << line;
-    EXPECT_EQ(Entries(place / "disk"), (std::vector<std::string>{"filler", "zqKorvel3D.lock", "zqKorvel3D.old"}))
+    EXPECT_EQ(FolderEntries(place / "disk"), (std::vector<std::string>{"filler", "zqKorvel3D.lock", "zqKorvel3D.old"}))
         << "no temporary left";
 }
 

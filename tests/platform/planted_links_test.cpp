@@ -3,22 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/store/preference_store.h"
+#include "tests/support/folder_entries.h"
 #include "tests/support/planted_links.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(PlantedLinksTest, TheStoreNeitherWritesThroughNorMakesWhatAPlantedLinkNames) {
     if (!PlantedLinks::CanRunAsNobody()) GTEST_SKIP() << "needs root, to plant the links as nobody";
@@ -43,7 +36,7 @@ TEST(PlantedLinksTest, TheStoreNeitherWritesThroughNorMakesWhatAPlantedLinkNames
         // A lock link names a file that does not exist yet: opening it to create the lock would make it.
         if (atLock) WriteWholeFile(path, "[Strings]\nversion=1.0\n[Integers]\nGlyphSize=40\n");
         ASSERT_TRUE(links.plant(c.link, atLock, c.byNobody));
-        const std::vector<std::string> before = Entries(links.shared());
+        const std::vector<std::string> before = FolderEntries(links.shared());
 
         testing::internal::CaptureStderr();
         PreferenceStore store(path);
@@ -61,7 +54,7 @@ TEST(PlantedLinksTest, TheStoreNeitherWritesThroughNorMakesWhatAPlantedLinkNames
         EXPECT_NE(store.problem().find(c.named), std::string::npos) << store.problem();
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_NE(said.find(c.named), std::string::npos) << said;
-        EXPECT_EQ(Entries(links.shared()), before) << "no lock, temporary or kept copy made there";
+        EXPECT_EQ(FolderEntries(links.shared()), before) << "no lock, temporary or kept copy made there";
         EXPECT_EQ(store.getInteger("GlyphSize"), 44) << "the setting still applies to this run";
     }
 }
