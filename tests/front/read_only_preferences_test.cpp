@@ -99,12 +99,8 @@ TEST(ReadOnlyPreferencesTest, WhatCannotBeChangedIsReadLeftAsItIsAndSaidOnce) {
         PreferenceStore& store = *run.store;
         const std::vector<std::string>& reading = run.said;
         EXPECT_EQ(run.settings.GLYPHSIZE, c.glyphSize);
-        if (*c.reading) {
-            ASSERT_EQ(reading.size(), 1u) << ::testing::PrintToString(reading);
-            EXPECT_NE(reading[0].find(c.reading), std::string::npos) << reading[0];
-        } else {
-            EXPECT_EQ(reading, std::vector<std::string>{});
-        }
+        EXPECT_EQ(reading.size(), *c.reading ? 1u : 0u) << ::testing::PrintToString(reading);
+        for (const std::string& line : reading) EXPECT_NE(line.find(c.reading), std::string::npos) << line;
 
         run.settings.GLYPHSIZE = 50;
         testing::internal::CaptureStderr();
