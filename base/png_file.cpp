@@ -1,11 +1,15 @@
 #include "base/png_file.h"
 
 #include <png.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "base/new_file.h"
 
 bool WritePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -15,8 +19,25 @@ bool WritePNG(const std::string& path, int width, int height, const std::vector<
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
         return fail("image size does not match its pixels");
 
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) return fail(std::strerror(errno));
+    // A new file renamed over the name: whatever is at the name, a symbolic link planted in a
+    // shared folder too, is replaced and never written through.
+    std::string temporary;
+    const int fd = CreateTemporaryFile(path + ".tmp.", 0666, &temporary);
+    if (fd < 0) return fail(std::strerror(errno));
+    FILE* stream = fdopen(fd, "wb");
+    if (!stream) {
+        const std::string why = std::strerror(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        return fail(why);
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(stream, std::fclose);
+    // A half-written file is worse than none: remove it on failure.
+    auto discard = [&](const std::string& why) {
+        file.reset();
+        unlink(temporary.c_str());
+        return fail(why);
+    };
 
     // A frame on screen has no transparency: the alpha left in the framebuffer is dropped.
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
@@ -31,18 +52,8 @@ bool WritePNG(const std::string& path, int width, int height, const std::vector<
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    // A half-written file is worse than none: remove it on failure.
-    if (!png_image_write_to_stdio(&image, file.get(), 0, rgb.data(), 0, nullptr)) {
-        const std::string why = image.message;
-        file.reset();
-        std::remove(path.c_str());
-        return fail(why);
-    }
-    if (std::fflush(file.get()) != 0) {
-        const std::string why = std::strerror(errno);
-        file.reset();
-        std::remove(path.c_str());
-        return fail(why);
-    }
+    if (!png_image_write_to_stdio(&image, file.get(), 0, rgb.data(), 0, nullptr)) return discard(image.message);
+    if (std::fclose(file.release()) != 0) return discard(std::strerror(errno));
+    if (rename(temporary.c_str(), path.c_str()) != 0) return discard(std::strerror(errno));
     return true;
 }

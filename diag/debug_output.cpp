@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/new_file.h"
 #include "base/user_dirs.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 FILE* openDebugFile() {
     const std::string folder = UserCacheDir();
     if (!EnsureDirectory(folder)) return nullptr;
-    return std::fopen((folder + "/debug.txt").c_str(), "a");
+    return OpenForAppending(folder + "/debug.txt");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Developer's debug writers: each appends one line to "debug.txt" in the
 // user's cache folder, opening and closing the file on every call so the
-// lines survive a crash. Nothing is written when the file cannot be opened.
+// lines survive a crash. Nothing is written when the file cannot be opened or is a
+// symbolic link.
 // diag/ may use geometry/ (its vector writers), base/log.h and base/user_dirs.h.
 #include "geometry/vector3d.h"
 

@@ -119,21 +119,27 @@ void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& se
     // All or nothing: a store of any other version gets every default, after the file it
     // replaces is kept aside whole, so that no hand-written value is lost.
     if (!HasVersionMark(store.getString(kVersionKey))) {
+        std::string keptAs;
         if (!store.empty()) {
             const PreferenceStore::KeptAside kept = store.keepAsideIf(
                 ".old", [](const StoredValues& values) { return !values.empty() && !HasVersionMark(values); });
             if (kept.failed) {
                 // It could not be kept: use the defaults for this run and leave the file as it is.
+                Log(LogLevel::Warning,
+                    "the preferences %s have no line version=1.0 and are left as they are (%s); the defaults "
+                    "apply to this run",
+                    store.path().c_str(), kept.why.c_str());
                 UseDefaults(mainMonitorOnly, settings);
                 return;
             }
-            if (!kept.path.empty())
-                Log(LogLevel::Warning,
-                    "the preferences %s have no line version=1.0; kept as %s, the defaults written in their place",
-                    store.path().c_str(), kept.path.c_str());
+            keptAs = kept.path;
         }
         for (const PreferenceEntry& entry : PreferenceTable()) WriteDefault(store, entry);
-        store.synchronize();
+        // Said after the save, so that the line says what happened (the store names a failure).
+        const bool written = store.synchronize();
+        if (!keptAs.empty())
+            Log(LogLevel::Warning, "the preferences %s have no line version=1.0; kept as %s, %s", store.path().c_str(),
+                keptAs.c_str(), written ? "the defaults written in their place" : "the defaults apply to this run");
     }
     ReadStoredPreferences(store, mainMonitorOnly, settings);
 }

@@ -9,8 +9,8 @@ inline constexpr char kPreferencesModule[] = "zqKorvel3D";
 // When the store's version mark is not exactly "1.0", first keeps the file it holds aside as
 // zqKorvel3D.old (numbered, one line on stderr naming both files), then writes the mark and
 // every default and synchronizes; then reads every key into its field as
-// ReadStoredPreferences does. When the file cannot be kept aside it is left alone and the
-// record gets the defaults.
+// ReadStoredPreferences does. When the file cannot be kept aside (read-only, say) it is left alone,
+// one line says why, and the record gets the defaults.
 void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings);
 // Reads without writing anything: a store without the mark gives every default. A key that is
 // absent or unreadable reads as its default; an integer that would break the saver is brought

@@ -1,5 +1,8 @@
 #include "geometry/matrix.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -122,8 +125,14 @@ VECTOR3D AngleFromMatrix(MATRIX m) {
 }
 
 void SaveMatrix(MATRIX m) {
-    FILE* file = std::fopen("test.txt", "a");
-    if (!file) return;
+    // Never through a link: the current folder may be a shared one.
+    const int fd = open("test.txt", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    FILE* file = fdopen(fd, "a");
+    if (!file) {
+        close(fd);
+        return;
+    }
     std::fprintf(file, "\n");
     for (int k = 0; k < 4; ++k) {
         for (int i = 0; i < 4; ++i) std::fprintf(file, "%4.5f ", m.m[4 * k + i]);

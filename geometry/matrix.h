@@ -40,5 +40,5 @@ MATRIX MatrixFromAngle(VECTOR3D angles);
 VECTOR3D AngleFromMatrix(MATRIX m);
 
 // Appends a blank line and the four columns, one per line, to "test.txt" in
-// the current directory. Writes nothing when the file cannot be opened.
+// the current directory. Writes nothing when the file cannot be opened or is a symbolic link.
 void SaveMatrix(MATRIX m);

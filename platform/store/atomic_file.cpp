@@ -9,13 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "base/new_file.h"
 
-std::string Folder(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+namespace {
 
 std::string BaseName(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -47,7 +43,7 @@ std::string FollowLinks(const std::string& path) {
         const ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
         if (length <= 0) return current;
         const std::string next(target, static_cast<size_t>(length));
-        current = next[0] == '/' ? next : Folder(current) + "/" + next;
+        current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
     }
     return current;
 }
@@ -65,8 +61,9 @@ int SaveAtomically(const std::string& target, const std::string& data) {
     struct stat existing {};
     if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return S_ISDIR(existing.st_mode) ? EISDIR : EEXIST;
-    std::string name = target + ".tmp.XXXXXX";
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    // Never through a link planted at the temporary's name.
+    std::string name;
+    const int fd = CreateTemporaryFile(target + ".tmp.", 0600, &name);
     if (fd < 0) return errno;
     int failure = 0;
     struct stat old {};
@@ -79,7 +76,7 @@ int SaveAtomically(const std::string& target, const std::string& data) {
         return failure;
     }
     // The rename itself is durable only once the folder is.
-    const int folder = open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return errno;
     failure = fsync(folder) == 0 ? 0 : errno;
     close(folder);
@@ -87,10 +84,10 @@ int SaveAtomically(const std::string& target, const std::string& data) {
 }
 
 void RemoveLeftoverTemporaries(const std::string& target) {
-    DIR* folder = opendir(Folder(target).c_str());
+    DIR* folder = opendir(FolderOf(target).c_str());
     if (!folder) return;
     const std::string prefix = BaseName(target) + ".tmp.";
-    const size_t nameLength = prefix.size() + 6;  // mkostemp's six characters
+    const size_t nameLength = prefix.size() + 6;  // CreateTemporaryFile's six characters
     while (const dirent* entry = readdir(folder)) {
         if (std::strlen(entry->d_name) == nameLength && std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
             unlinkat(dirfd(folder), entry->d_name, 0);

@@ -12,8 +12,11 @@
 #include <chrono>
 
 FileLock::FileLock(const std::string& path, Mode mode, bool create, double seconds) {
-    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    // Never through a link: one planted at the lock's name would have the lock file made, or
+    // locked, wherever it points.
+    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
     if (fd_ < 0) {
+        error_ = errno;
         state_ = errno == ENOENT ? State::NoLockFile : State::Failed;
         return;
     }

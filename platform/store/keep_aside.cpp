@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/new_file.h"
+
 namespace {
 
 // Enough for any user; past it something is writing copies in a loop.
@@ -24,7 +26,7 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 int CopyNoReplace(const std::string& bytes, const std::string& to) {
-    const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = CreateNewFile(to, 0600);
     if (fd < 0) return errno;
     size_t done = 0;
     int failure = 0;

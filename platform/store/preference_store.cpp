@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "base/log.h"
+#include "base/new_file.h"
 #include "base/user_dirs.h"
 #include "platform/store/atomic_file.h"
 #include "platform/store/file_lock.h"
+#include "platform/store/folder_trust.h"
 #include "platform/store/keep_aside.h"
 #include "platform/store/key_file_text.h"
 #include "platform/store/regular_file.h"
@@ -50,11 +52,6 @@ std::string FormatFloat(float value) {
     char text[32];
     auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
-}
-
-std::string Folder(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 }  // namespace
@@ -146,14 +143,40 @@ void PreferenceStore::noteLockState(int state) {
     lockBusy_ = timedOut;
 }
 
+void PreferenceStore::noteLockRefused(int error) {
+    const std::string lock = path_ + ".lock";
+    lockRefused_ = (error == ELOOP ? "the preferences lock " + lock + " is a symbolic link, which is not followed"
+                                   : "cannot open the preferences lock " + lock + " (" + std::strerror(error) + ")") +
+                   "; the preferences are read, but nothing is saved or kept aside this run";
+    said_.sayLine(LogLevel::Warning, lockRefused_);
+}
+
+std::string PreferenceStore::whyNothingIsSaved() const {
+    if (!lockRefused_.empty()) return lockRefused_;
+    const std::string folder = FolderOf(path_);
+    const std::string why = WhyFolderIsNotWritten(folder);
+    if (why.empty()) return "";
+    return "the preferences folder " + folder + " " + why +
+           "; the preferences are read from it, but nothing is saved or kept aside there";
+}
+
 bool PreferenceStore::synchronize() {
     problem_.clear();
-    const bool readWrite = access_ == Access::ReadWrite;
-    bool writing = readWrite && !unsaved_.empty();
-    if (readWrite) EnsureDirectory(Folder(path_));
+    const bool wantsSave = access_ == Access::ReadWrite && !unsaved_.empty();
+    if (access_ == Access::ReadWrite) EnsureDirectory(FolderOf(path_));
+    // A folder the store may not write in makes it a reader for the run, said once.
+    std::string refusal = access_ == Access::ReadWrite ? whyNothingIsSaved() : "";
+    if (!refusal.empty()) said_.sayLine(LogLevel::Warning, refusal);
+    bool readWrite = access_ == Access::ReadWrite && refusal.empty();
+    bool writing = readWrite && wantsSave;
     // Readers share the lock. A read-only store makes no lock file: without one no writer
     // has been here, and a save is a rename, so an unlocked read still sees a whole file.
     FileLock lock(path_ + ".lock", writing ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, readWrite, lockWait());
+    if (readWrite && lock.state() == FileLock::State::Failed) {
+        noteLockRefused(lock.error());
+        refusal = lockRefused_;
+        readWrite = writing = false;
+    }
     noteLockState(static_cast<int>(lock.state()));
     bool locked = lock.held();
     bool exclusive = writing;
@@ -199,6 +222,11 @@ bool PreferenceStore::synchronize() {
             refuse("the preferences " + path_ + " cannot be read (" + why + "); the defaults are used");
             break;
         }
+        if (IsReadOnly(FollowLinks(path_))) {
+            refuse("the preferences " + path_ + " cannot be read (" + why +
+                   ") and are read-only: left as they are, the defaults used");
+            break;
+        }
         std::string failure;
         const std::string kept = KeepAside(path_, ".corrupt", contents.bytes, &failure);
         if (kept.empty()) {
@@ -207,6 +235,9 @@ bool PreferenceStore::synchronize() {
         } else {
             Log(LogLevel::Warning, "the preferences %s could not be read (%s); kept as %s, starting afresh",
                 path_.c_str(), why.c_str(), kept.c_str());
+            // A link stays, and so do the bytes it names: the fresh file replaces them now, or
+            // the next synchronize would keep the same bytes aside again.
+            writing = writing || contents.viaLink;
         }
         break;
     }
@@ -214,6 +245,7 @@ bool PreferenceStore::synchronize() {
     for (const auto& entry : unsaved_) file.apply(entry.first, entry.second);
     values_ = file.values();
     if (!usable) return false;
+    if (!refusal.empty()) return wantsSave ? fail(refusal) : true;
     if (!writing) return true;
     if (!locked) return fail("the preferences lock " + path_ + ".lock is held by another process; not saved");
 
@@ -232,7 +264,9 @@ PreferenceStore::KeptAside PreferenceStore::keepAsideIf(const std::string& suffi
                                                         const std::function<bool(const StoredValues&)>& wanted) {
     KeptAside result;
     if (access_ != Access::ReadWrite) return result;
-    FileLock lock(path_ + ".lock", FileLock::Mode::Exclusive, true, lockWait());
+    const bool refused = !whyNothingIsSaved().empty();
+    FileLock lock(path_ + ".lock", FileLock::Mode::Exclusive, !refused, lockWait());
+    if (!refused && lock.state() == FileLock::State::Failed) noteLockRefused(lock.error());
     noteLockState(static_cast<int>(lock.state()));
     const FileContents contents = ReadRegularFile(path_, kMostBytes);
     KeyFileText file;
@@ -240,10 +274,22 @@ PreferenceStore::KeptAside PreferenceStore::keepAsideIf(const std::string& suffi
     if (contents.outcome != FileContents::Outcome::Read || !file.parse(contents.bytes, &why) || !wanted(file.values()))
         return result;
     result.failed = true;
-    if (!lock.held()) return result;
+    // The store has said why it writes nothing, once.
+    if (!whyNothingIsSaved().empty()) {
+        result.why = "nothing is written there this run";
+        return result;
+    }
+    if (!lock.held()) {
+        result.why = "another process holds the lock " + path_ + ".lock";
+        return result;
+    }
+    if (IsReadOnly(FollowLinks(path_))) {
+        result.why = "they are read-only";
+        return result;
+    }
     result.path = KeepAside(path_, suffix, contents.bytes, &why);
     if (result.path.empty()) {
-        fail("the preferences " + path_ + " cannot be kept aside (" + why + ")");
+        result.why = "they cannot be kept aside: " + why;
         return result;
     }
     result.failed = false;

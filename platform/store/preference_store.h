@@ -59,18 +59,24 @@ public:
     // since the last call on top and, when there are any, saves the result atomically under
     // an exclusive lock; keeps the result as this store's contents. A file that cannot be
     // parsed, or is over kMostBytes, is kept aside as <file>.corrupt (numbered, never
-    // replacing an earlier one) and the store starts afresh; a FIFO, device or folder at the
-    // path is left alone and never saved over; a read-only file is not replaced. False when
-    // the file could not be read or saved (problem() says why, and stderr once); the unsaved
-    // values are then kept for the next call.
+    // replacing an earlier one) and the store starts afresh (through a link, the fresh file is
+    // saved at once, so the same bytes are kept once); a FIFO, device or folder at the path is
+    // left alone and never saved over; a read-only file is neither replaced nor moved aside.
+    // In a folder of another user's, one others may write or one that cannot be written, or
+    // when the lock file cannot be used (a symbolic link there is never followed), the store
+    // only reads for the rest of the run and says so once. False when the file could not be
+    // read or saved (problem() says why, and stderr once); the unsaved values are then kept
+    // for the next call.
     bool synchronize();
 
     // Under the writers' lock, reads the file again and, when `wanted` holds for what it holds,
     // keeps it aside as <file><suffix> (numbered as above) so that the store can start afresh.
-    // The store then holds only its unsaved writes.
+    // The store then holds only its unsaved writes. A read-only file, or one where the store
+    // only reads, is not kept aside.
     struct KeptAside {
         bool failed = false;  // wanted, but it could not be kept aside: the file must not be saved over
         std::string path;     // where it went; "" when it was not wanted
+        std::string why;      // when it failed, why, for the caller's one line (the store says nothing)
     };
     KeptAside keepAsideIf(const std::string& suffix, const std::function<bool(const StoredValues&)>& wanted);
 
@@ -88,6 +94,10 @@ private:
     double lockWait() const;
     bool fail(const std::string& line);
     void noteLockState(int state);
+    void noteLockRefused(int error);
+    // The line saying why nothing may be saved this run (the folder, or a lock file that
+    // cannot be used); "" when the store may save.
+    std::string whyNothingIsSaved() const;
 
     std::string path_;
     Access access_;
@@ -96,4 +106,5 @@ private:
     std::string problem_;
     LogOnce said_;           // each problem goes to the log once per store
     bool lockBusy_ = false;  // the last wait for the lock ran out: the next does not wait again
+    std::string lockRefused_;  // the lock file could not be used: the store only reads from then on
 };

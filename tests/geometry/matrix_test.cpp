@@ -194,4 +194,11 @@ TEST_F(SaveMatrixTest, WritesNothingWhenTheFileCannotBeOpened) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
+TEST_F(SaveMatrixTest, WritesNothingThroughALink) {
+    std::ofstream("victim") << "the victim's bytes\n";
+    ASSERT_EQ(symlink("victim", "test.txt"), 0);
+    SaveMatrix(MATRIX());
+    EXPECT_EQ(Read("victim"), "the victim's bytes\n");
+}
+
 }  // namespace
