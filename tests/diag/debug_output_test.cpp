@@ -69,12 +69,12 @@ TEST_F(DebugOutputTest, WritesNothingWhenTheFolderOrFileCannotBeMade) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 
     // debug.txt is a symbolic link: it is not followed.
-    setenv("XDG_CACHE_HOME", (root + "/linked").c_str(), 1);
+    environment.set("XDG_CACHE_HOME", root + "/linked");
     ASSERT_EQ(system(("mkdir -p '" + root + "/linked/korvel3d' && printf 'victim' > '" + root + "/victim'").c_str()),
               0);
     ASSERT_EQ(symlink((root + "/victim").c_str(), (root + "/linked/korvel3d/debug.txt").c_str()), 0);
     DEBUG(1.5);
-    EXPECT_EQ(Read(root + "/victim"), "victim");
+    EXPECT_EQ(ReadWholeFile(root + "/victim"), "victim");
 }
 
 TEST_F(DebugOutputTest, NullTextWritesNothing) {

@@ -195,10 +195,10 @@ TEST_F(SaveMatrixTest, WritesNothingWhenTheFileCannotBeOpened) {
 }
 
 TEST_F(SaveMatrixTest, WritesNothingThroughALink) {
-    std::ofstream("victim") << "the victim's bytes\n";
+    WriteWholeFile("victim", "the victim's bytes\n");
     ASSERT_EQ(symlink("victim", "test.txt"), 0);
     SaveMatrix(MATRIX());
-    EXPECT_EQ(Read("victim"), "the victim's bytes\n");
+    EXPECT_EQ(ReadWholeFile("victim"), "the victim's bytes\n");
 }
 
 }  // namespace
