@@ -99,7 +99,8 @@ struct Parser {
     bool sizeGiven = false, framesGiven = false;
     std::optional<double> fpsValue;
     std::string fpsOption;
-    bool showFps = false;  // -showfps: the frame rate on stderr in every mode that shows frames
+    bool showFps = false;  // -showfps: the frame rate shown in every mode that shows frames
+    bool fpsBare = false;  // --fps without a rate: as -showfps, --render included
     std::optional<HostMode> shown;  // --help or --version, once every other argument is known good
 
     bool fail(const std::string& message) {
@@ -268,6 +269,8 @@ struct Parser {
                                     "pause), not '" +
                                     *rate + "'");
                     fpsValue = number;
+                } else {
+                    fpsBare = true;
                 }
                 line.showFrameRate = true;
                 return true;
@@ -341,7 +344,8 @@ struct Parser {
         }
         if (line.mode == HostMode::Render) {
             if (!framesGiven) return fail(modeOption + " needs --frames N");
-            line.showFrameRate = false;
+            // --fps F sets the frame times only: the frame rate is drawn when asked for without one.
+            line.showFrameRate = showFps || fpsBare;
             if (fpsValue) line.fps = *fpsValue;
         } else {
             if (showFps) line.showFrameRate = true;

@@ -30,7 +30,9 @@ struct CommandLine {
     int frames = 0;                // --frames N
     double fps = 60.0;             // --fps F with --render: frame times of exactly 1/F
     std::optional<unsigned> seed;  // --seed S
-    bool showFrameRate = false;    // --fps without --render: frames per second on stderr every few seconds
+    // -fps (no rate), -showfps: the frame rate drawn over every frame, and in the display
+    // modes also on stderr every few seconds; --render's --fps F only sets its frame times.
+    bool showFrameRate = false;
     double frameInterval = 0;      // --max-fps, -delay: the least seconds between frames on a display; 0: none
     Backend backend = Backend::Automatic;
     bool verbose = false;  // --verbose: the log's debug lines too

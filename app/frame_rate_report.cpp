@@ -1,17 +1,10 @@
 #include "app/frame_rate_report.h"
 
-#include <ctime>
 #include <string>
 
 #include "base/clock.h"
 #include "base/log.h"
 #include "diag/frame_rate.h"
-
-double ProcessCPUSeconds() {
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    return cpu.tv_sec + cpu.tv_nsec * 1e-9;
-}
 
 FrameRateReport::FrameRateReport(const SaverEngine& engine, double period)
     : engine_(engine),

@@ -1,6 +1,7 @@
 #pragma once
-// --fps: every few seconds one line on stderr with the frames drawn per
-// second and the process's CPU time per frame, and how each view fares.
+// --fps in the display modes: every few seconds one line on stderr with the frames
+// drawn per second and the process's CPU time per frame, and how each view fares
+// (each view also draws its own rate, front/basic_opengl_view.h).
 #include <cstdint>
 
 #include "app/saver_engine.h"
@@ -18,6 +19,3 @@ private:
     double lastCpu_;
     int64_t lastFrames_;
 };
-
-// The process's CPU seconds (every thread, the renderer's included).
-double ProcessCPUSeconds();

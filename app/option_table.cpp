@@ -97,8 +97,9 @@ const std::vector<HostOption>& HostOptions() {
         {HostOptionId::Frames, "--frames", "frames", "", "N", "the number of frames --render draws"},
         {HostOptionId::Size, "--size", "size", "", "WxH", "the frame size of --render, --window or --preview"},
         {HostOptionId::Fps, "--fps", "fps", "", "[F]",
-         "with --render: frame times of exactly 1/F s, F from 0.1 to 1000 (default 60); otherwise print the frame rate "
-         "every few seconds"},
+         "without F: draw the frame rate and CPU load in the bottom-left corner of every frame, and in the "
+         "display modes also print them every few seconds; with --render, F sets frame times of exactly 1/F s "
+         "(F from 0.1 to 1000, default 60) and nothing is drawn"},
         {HostOptionId::Seed, "--seed", "seed", "", "S", "seed the random draws with S (and start the clock at S)"},
         {HostOptionId::Configure, "--configure", "configure", "", "",
          "open the settings sheet, with a live preview inside it"},
@@ -110,7 +111,8 @@ const std::vector<HostOption>& HostOptions() {
         {HostOptionId::Delay, "-delay", "delay", "", "USEC",
          "at least USEC microseconds from one frame to the next, as XScreenSaver's hacks take it "
          "(0: the display's rate); the same cap as --max-fps"},
-        {HostOptionId::ShowFps, "-showfps", "showfps", "", "", "print the frame rate every few seconds, as --fps"},
+        {HostOptionId::ShowFps, "-showfps", "showfps", "", "", "as --fps without F: the frame rate and CPU load drawn in the bottom-left corner (with --render too, "
+         "beside --fps F)"},
         {HostOptionId::Verbose, "--verbose", "verbose", "", "",
          "also log what helps find a problem: the display server and data files chosen (as KORVEL3D_LOG=debug)"},
     };

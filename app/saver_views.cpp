@@ -27,5 +27,7 @@ std::unique_ptr<Korvel3DSSView> MakeSaverView(GLSurface& surface, const CommandL
     // The frame-rate cap (--max-fps, -delay) only ever slows the display's rate; every
     // host's engine ticks at the view's interval, so this is the one place it applies.
     if (line.frameInterval > view->animationTimeInterval()) view->setAnimationTimeInterval(line.frameInterval);
+    // Likewise every host's frames show the frame rate from here (-fps, -showfps).
+    if (line.showFrameRate && view->glView) view->glView->showFrameRate();
     return view;
 }

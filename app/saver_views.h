@@ -16,6 +16,6 @@
 Korvel3DSSView::PreferenceSource PreferenceSourceFor(const CommandLine& line);
 
 // The view over the whole surface, set up from the mode's preference source and with the
-// command line's frame-rate cap. A view whose
+// command line's frame-rate cap, showing the frame rate when it asks for it. A view whose
 // surface gives no context is returned blank (glView none), as the saver does.
 std::unique_ptr<Korvel3DSSView> MakeSaverView(GLSurface& surface, const CommandLine& line);

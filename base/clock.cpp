@@ -27,6 +27,14 @@ double WallClockSeconds() {
 
 double SecondsNow() { return monotonicSource(); }
 
+double RealSecondsNow() { return RealMonotonic(); }
+
+double ProcessCPUSeconds() {
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return cpu.tv_sec + cpu.tv_nsec * 1e-9;
+}
+
 void SetSecondsNowSource(SecondsSource source) { monotonicSource = source ? source : RealMonotonic; }
 
 void SetWallClockSource(SecondsSource source) { absoluteSource = source; }

@@ -9,6 +9,13 @@ double WallClockSeconds();
 // Seconds of a monotonic clock, for measuring intervals and frame times.
 double SecondsNow();
 
+// The real monotonic clock, never replaced: what the machine takes, even in a run whose
+// frame times are stepped.
+double RealSecondsNow();
+
+// The process's CPU seconds (every thread, the renderer's included).
+double ProcessCPUSeconds();
+
 // Replaces the monotonic clock (headless rendering steps it by exact frame
 // times; tests step it by hand). nullptr restores the real clock.
 using SecondsSource = double (*)();

@@ -125,6 +125,11 @@ void BasicOpenGLView::drawFrame() {
     resizeGL();
     reshape();
     ssMain->Draw();
+    if (frameRate_) {
+        // The real clock even where frame times are stepped (--render): what drawing takes.
+        frameRate_->countFrame(RealSecondsNow(), ProcessCPUSeconds());
+        frameRate_->draw(ssMain->WIDTH, ssMain->HEIGHT);
+    }
     if (surface_.inLiveResize() && !fAnimate)
         glFlush();
     else

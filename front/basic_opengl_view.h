@@ -6,6 +6,7 @@
 
 #include "platform/gl_surface.h"
 #include "platform/rect.h"
+#include "scene/frame_rate_text.h"
 #include "scene/scene_driver.h"
 
 // The resource archive: the glyph atlas and the other textures.
@@ -52,9 +53,15 @@ public:
     // Makes the context current; false (and no more drawing) once the surface is gone.
     bool makeCurrent();
 
+    // -fps: every frame from now on also shows this view's frame rate and the process's
+    // CPU load over the scene. Off, nothing more is drawn.
+    void showFrameRate() { frameRate_ = std::make_unique<FrameRateText>(); }
+    bool showsFrameRate() const { return frameRate_ != nullptr; }
+
 private:
     GLSurface& surface_;
     std::unique_ptr<GLContext> context_;
     Rect frame_;
     bool lost_ = false;
+    std::unique_ptr<FrameRateText> frameRate_;
 };

@@ -326,7 +326,8 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
 
 // The frame-rate cap is one setting, the least time between frames, however it is spelled,
 // and it and -showfps are taken in every mode (XScreenSaver passes them with -root; a cap
-// has nothing to slow in --render, whose frame times --fps sets).
+// has nothing to slow in --render, whose frame times --fps sets). The frame rate is shown
+// with -showfps or --fps without a rate, --render included; --fps F there only sets frame times.
 TEST_F(CommandLineTest, FrameRateCapAndShowFpsInEveryMode) {
     struct Case {
         std::vector<std::string> args;
@@ -340,7 +341,10 @@ TEST_F(CommandLineTest, FrameRateCapAndShowFpsInEveryMode) {
         {{"--delay", "0", "--preview"}, 0, false},
         {{"-delay", "20000", "--max-fps", "10"}, 0.1, false},  // the later one wins
         {{"-showfps", "--window-id", "0x400001"}, 0, true},
-        {{"--max-fps", "30", "-showfps", "--render", "d", "--frames", "1"}, 1.0 / 30, false},
+        {{"--max-fps", "30", "-showfps", "--render", "d", "--frames", "1"}, 1.0 / 30, true},
+        {{"--render", "d", "--frames", "1", "-fps"}, 0, true},
+        {{"--render", "d", "--fps", "30", "--frames", "1"}, 0, false},
+        {{"--render", "d", "--fps", "30", "--frames", "1", "-showfps"}, 0, true},
         {{"-delay", "10000", "--configure"}, 0.01, false},
     };
     for (const Case& c : cases) {

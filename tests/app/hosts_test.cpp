@@ -150,6 +150,40 @@ TEST_F(ForeignWindowTest, HackModeDrawsIntoTheGivenWindowAndExitsZeroOnSigterm) 
     }
 }
 
+// XScreenSaver's "Show frame rate" (-fps): white text in the window's bottom-left corner and
+// nowhere else (the glyphs drawn black), its "--" replaced by measured figures within seconds.
+TEST_F(ForeignWindowTest, HackModeWithFpsDrawsTheFrameRateInTheCorner) {
+    auto environment = env();
+    environment.back() = {"XSCREENSAVER_WINDOW", idText};
+    ChildProcess program;
+    ASSERT_TRUE(program.start(kProgram, {"-root", "-fps", "--code-colour", "000000", "--highlight-colour", "000000"},
+                              environment));
+    // The white pixels' count and whether all of them lie in the corner: 120 x 40 at the bottom left.
+    auto white = [&](int* count, bool* inCorner) {
+        XImage* image = static_cast<XImage*>(ReadWindowImage(dpy, window));
+        if (!image) return false;
+        *count = 0;
+        *inCorner = true;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                if ((XGetPixel(image, x, y) & 0xFFFFFF) == 0xFFFFFF) {
+                    ++*count;
+                    *inCorner &= x < 120 && y >= image->height - 40;
+                }
+        XDestroyImage(image);
+        return true;
+    };
+    int first = 0, later = 0;
+    bool inCorner = false;
+    ASSERT_TRUE(WaitUntil(15, [&] { return white(&first, &inCorner) && first > 0; })) << program.errorOutput();
+    EXPECT_TRUE(inCorner);
+    EXPECT_TRUE(WaitUntil(10, [&] { return white(&later, &inCorner) && later > first + 20; }))
+        << "the figures were not measured: " << first << " white pixels, then " << later;
+    EXPECT_TRUE(inCorner);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
+}
+
 TEST_F(ForeignWindowTest, HackModeFollowsTheWindowAndEndsCleanlyWhenItIsDestroyed) {
     ChildProcess program;
     ASSERT_TRUE(program.start(kProgram, {"--window-id", idText}, env()));

@@ -2,16 +2,22 @@
 
 #include <png.h>
 
-#include <vector>
-
-double LitShare(const std::string& path) {
+bool ReadRGBFrame(const std::string& path, RGBFrame* frame) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
     image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+    frame->pixels.assign(PNG_IMAGE_SIZE(image), 0);
+    frame->width = static_cast<int>(image.width);
+    frame->height = static_cast<int>(image.height);
+    return png_image_finish_read(&image, nullptr, frame->pixels.data(), 0, nullptr) != 0;
+}
+
+double LitShare(const std::string& path) {
+    RGBFrame frame;
+    if (!ReadRGBFrame(path, &frame) || frame.pixels.empty()) return -1;
     size_t lit = 0;
-    for (size_t i = 0; i + 2 < pixels.size(); i += 3) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
-    return pixels.empty() ? -1 : static_cast<double>(lit) / (pixels.size() / 3);
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) lit += frame.lit(x, y);
+    return static_cast<double>(lit) / (static_cast<size_t>(frame.width) * frame.height);
 }
