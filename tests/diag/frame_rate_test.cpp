@@ -74,7 +74,9 @@ TEST(FrameRateMeterTest, FramesAndLoadOverEachSpanFromTheFirstFrame) {
         now += 0.125;
         cpu += 0.1875;
         changes += meter.countFrame(now, cpu);
-        if (frame < 9) EXPECT_DOUBLE_EQ(meter.framesPerSecond(), 4.0) << frame;
+        if (frame < 9) {
+            EXPECT_DOUBLE_EQ(meter.framesPerSecond(), 4.0) << frame;
+        }
     }
     EXPECT_EQ(changes, 1);
     EXPECT_DOUBLE_EQ(meter.framesPerSecond(), 8.0);
