@@ -11,6 +11,7 @@
 #include <variant>
 #include <strings.h>
 
+#include "app/colour_text.h"
 #include "app/option_table.h"
 
 namespace {
@@ -70,20 +71,29 @@ bool ParseWindowId(const std::string& text, unsigned long* id) {
     return true;
 }
 
-// "#RRGGBB" or "RRGGBB" (a shell would take an unquoted '#' for a comment).
-bool ParseColour(const std::string& text, float rgb[3]) {
-    const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-    if (hex.size() != 6) return false;
-    for (char c : hex)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    for (int i = 0; i < 3; ++i) rgb[i] = std::strtol(hex.substr(2 * i, 2).c_str(), nullptr, 16) / 255.0f;
-    return true;
-}
-
 std::string FloatText(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;
+}
+
+constexpr char kColourForm[] = "a colour (#rgb, #rrggbb or an X colour name)";
+
+// A key's default as an override's text.
+std::string DefaultText(const PreferenceEntry& entry) {
+    return std::visit(
+        [](auto value) -> std::string {
+            using Value = decltype(value);
+            if constexpr (std::is_same_v<Value, bool>)
+                return value ? "true" : "false";
+            else if constexpr (std::is_same_v<Value, int32_t>)
+                return std::to_string(value);
+            else if constexpr (std::is_same_v<Value, float>)
+                return FloatText(value);
+            else
+                return value;
+        },
+        entry.defaultValue);
 }
 
 struct Parser {
@@ -102,6 +112,7 @@ struct Parser {
     bool showFps = false;  // -showfps: the frame rate shown in every mode that shows frames
     bool fpsBare = false;  // --fps without a rate: as -showfps, --render included
     std::optional<HostMode> shown;  // --help or --version, once every other argument is known good
+    std::vector<std::string> unusable;  // the lines of preference options whose values were set aside
 
     bool fail(const std::string& message) {
         error = message;
@@ -143,8 +154,20 @@ struct Parser {
         return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     }
 
+    // A preference option with an unusable value is set aside here: under XScreenSaver
+    // (known only once the whole line is read) it falls back to its default and the saver
+    // runs, since a hack that exits leaves a blank screen; anywhere else it ends the parse.
     bool preference(const PreferenceOption& option, bool negated, const std::string& spelled,
                     const std::optional<std::string>& inline_) {
+        if (preferenceValue(option, negated, spelled, inline_)) return true;
+        unusable.push_back(error);
+        error.clear();
+        for (const char* key : option.keys) line.overrides.push_back({key, DefaultText(*FindPreference(key))});
+        return true;
+    }
+
+    bool preferenceValue(const PreferenceOption& option, bool negated, const std::string& spelled,
+                         const std::optional<std::string>& inline_) {
         const PreferenceEntry& entry = EntryOf(option);
         std::string text;
         switch (option.kind) {
@@ -161,10 +184,12 @@ struct Parser {
                 return true;
             }
             case OptionKind::Colour: {
-                if (!value(spelled, inline_, "a colour #RRGGBB", &text)) return false;
+                if (!value(spelled, inline_, kColourForm, &text)) return false;
                 float rgb[3];
-                if (!ParseColour(text, rgb))
-                    return fail(spelled + " takes a colour #RRGGBB (six hex digits), not '" + text + "'");
+                std::string why;
+                if (!ParseColourText(text, rgb, &why))
+                    return fail(spelled + " takes " + kColourForm + ", not '" + text + "'" + (why.empty() ? "" : ": ") +
+                                why);
                 for (int i = 0; i < 3; ++i) line.overrides.push_back({option.keys[i], FloatText(rgb[i])});
                 return true;
             }
@@ -297,6 +322,11 @@ struct Parser {
                 showFps = true;
                 return true;
             }
+            case HostOptionId::StoredSettings: {
+                if (!noValue(spelled, inline_)) return false;
+                line.storedSettings = true;
+                return true;
+            }
             case HostOptionId::Verbose: {
                 if (!noValue(spelled, inline_)) return false;
                 line.verbose = true;
@@ -338,6 +368,7 @@ struct Parser {
     // Checks that need every argument seen.
     bool finish() {
         // Help or version, not a run: what only a run would need is not asked for.
+        if (!unusable.empty() && (shown || !runsAsHack())) return fail(unusable.front());
         if (shown) {
             line.mode = *shown;
             return true;
@@ -364,7 +395,16 @@ struct Parser {
                 line.mode = HostMode::Hack;
             }
         }
+        for (const std::string& said : unusable) line.notices.push_back(said + "; its default is used");
         return true;
+    }
+
+    // Whether the line runs as XScreenSaver's hack: a mode option says so, or the
+    // environment names XScreenSaver's window where no mode or only -root is given.
+    bool runsAsHack() const {
+        const char* window = std::getenv("XSCREENSAVER_WINDOW");
+        const bool fromEnvironment = window && *window && (!modeChosen || line.root);
+        return line.mode == HostMode::Hack || fromEnvironment;
     }
 
     // Every argument is read, even after --help: a line with a bad one is refused whatever
@@ -455,13 +495,15 @@ std::string HelpText() {
                 left += " N";
                 help += " (" + std::to_string(entry.offered->min) + " to " + std::to_string(entry.offered->max) + ")";
                 break;
-            case OptionKind::Colour: left += " #RRGGBB"; break;
+            case OptionKind::Colour: left += " " + Metavar(option); break;
             case OptionKind::Mode: left += " 3d|2d|random"; break;
             case OptionKind::Switch: left += ", --no-" + std::string(option.name); break;
         }
         line(left, help);
     }
     text +=
+        "\nCOLOUR is #rgb, #rrggbb (the # may be left out of six digits) or an X colour\n"
+        "name from " + std::string(kXColourDatabase) + ", in any case: red, DarkGreen, \"dark green\".\n"
         "\nExit status: 0 on success, 2 for a bad option or value, 1 when the saver\n"
         "cannot run (no display, a window that went away, frames that cannot be\n"
         "written).\n"

@@ -36,6 +36,11 @@ struct CommandLine {
     double frameInterval = 0;      // --max-fps, -delay: the least seconds between frames on a display; 0: none
     Backend backend = Backend::Automatic;
     bool verbose = false;  // --verbose: the log's debug lines too
+    // --stored-settings: the hack starts from the key file (read only) instead of the defaults.
+    bool storedSettings = false;
+    // One line each for a preference option whose value the hack set aside for its default;
+    // the program logs them and runs.
+    std::vector<std::string> notices;
 
     // Preference overrides from the command line, applied over what the store holds.
     struct Override {
@@ -52,7 +57,8 @@ struct CommandLine {
 // app/option_table.h. XSCREENSAVER_WINDOW is read when no mode option, or only
 // -root, is given. On a bad argument returns nothing and sets *error to one line
 // (without the program's name) naming the option and what it accepts; the
-// program then exits with status 2.
+// program then exits with status 2. In hack mode a preference option's bad value is no
+// such error: the line keeps that preference's default and names it in notices.
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* error);
 
 // The help text, generated from the one table of options.

@@ -39,6 +39,16 @@ void PrintWrapped(FILE* out, const char* label, const std::vector<std::string>& 
     if (!line.empty() || first) flush();
 }
 
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) words.push_back(text.substr(start, end - start));
+    }
+    return words;
+}
+
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value && *value ? std::string(name) + "=" + value : std::string(name) + " not set";
@@ -76,12 +86,17 @@ std::string ValueText(const PreferenceEntry& entry, PreferenceFields fields) {
         entry.field);
 }
 
-// The values the saver would run with, read as it reads them.
+// The stored values, read as the saver reads them. Only some modes run with them: the
+// hack under XScreenSaver takes its dialog's options instead.
 void PrintPreferences(FILE* out) {
     bool mainMonitorOnly = false;
     SETTINGS settings{};
     ReadPreferences(mainMonitorOnly, settings);
     std::fprintf(out, "Preferences: %s\n", PreferenceStore::sharedStore(kPreferencesModule).path().c_str());
+    PrintWrapped(out, kIndent,
+                 Words("Stored, and so what --configure shows. The full-screen saver, --window, --background, "
+                       "--render and -root --stored-settings (mate-screensaver's theme) run with them; "
+                       "XScreenSaver's hack (-root) runs with its own dialog's settings instead."));
     const PreferenceFields fields{mainMonitorOnly, settings};
     std::vector<std::string> words;
     for (const PreferenceEntry* entry : PreferenceReadOrder())

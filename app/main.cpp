@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     const std::optional<CommandLine> line = ParseCommandLine(argc, argv, &error);
     if (!line) return UsageError(error);
     if (line->verbose) SetLogThreshold(LogLevel::Debug);
+    for (const std::string& notice : line->notices) LogLine(LogLevel::Warning, notice);
     // Headless rendering steps its own clocks from the seed.
     if (line->seed && line->mode != HostMode::Render) StartClocksAtSeed(*line->seed);
     switch (line->mode) {

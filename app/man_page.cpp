@@ -41,7 +41,9 @@ std::string ManPage() {
                        ".PP\n"
                        "Without a mode option it fills every monitor until a key or the mouse is used.\n"
                        "XScreenSaver runs it as a hack with \\fB\\-root\\fR, naming its window in\n"
-                       "\\fBXSCREENSAVER_WINDOW\\fR.\n"
+                       "\\fBXSCREENSAVER_WINDOW\\fR, and passes the settings of its own dialog as options;\n"
+                       "mate\\-screensaver and xfce4\\-screensaver, which have no dialog for it, run\n"
+                       "\\fBkorvel3d \\-root \\-\\-stored\\-settings\\fR, which starts from the stored preferences.\n"
                        "Every option may be written with one dash or two, and a value may follow an \\fB=\\fR.\n"
                        ".SH OPTIONS\n";
     for (const HostOption& option : HostOptions()) {
@@ -61,7 +63,13 @@ std::string ManPage() {
     page +=
         ".SH PREFERENCE OPTIONS\n"
         "Each preference has an option that overrides the stored value for this run only;\n"
-        "the stored preferences are never changed by them.\n";
+        "the stored preferences are never changed by them.\n"
+        "A \\fICOLOUR\\fR is \\fB#\\fR\\fIrgb\\fR, \\fB#\\fR\\fIrrggbb\\fR (the \\fB#\\fR may be left out of six digits)\n"
+        "or an X colour name from X\\(aqs colour database (\\fIrgb.txt\\fR of the package x11\\-common), in any\n"
+        "case, such as \\fBred\\fR,\n"
+        "\\fBDarkGreen\\fR or \\fB\\(dqdark green\\(dq\\fR.\n"
+        "Under XScreenSaver (\\fB\\-root\\fR, \\fB\\-\\-window\\-id\\fR) an option whose value cannot be used\n"
+        "leaves that preference at its default, says so in one line and the saver runs.\n";
     for (const PreferenceOption& option : PreferenceOptions()) {
         const PreferenceEntry& entry = EntryOf(option);
         std::string help = option.help;
@@ -73,8 +81,7 @@ std::string ManPage() {
                         ", default " + std::to_string(std::get<int32_t>(entry.defaultValue));
                 break;
             case OptionKind::Colour:
-                page += " " + Italic("#RRGGBB");
-                help += " (the # may be left out)";
+                page += " " + Italic(Metavar(option));
                 break;
             case OptionKind::Mode: page += " " + Bold("3d") + "|" + Bold("2d") + "|" + Bold("random"); break;
             case OptionKind::Switch:
@@ -121,6 +128,7 @@ std::string ManPage() {
         "\\fIzqKorvel3D.old\\fR and the defaults are written; a missing key reads as its default.\n"
         "Under XScreenSaver (\\fB\\-root\\fR, \\fB\\-window\\-id\\fR) it is not read: an option left out means its "
         "default.\n"
+        "With \\fB\\-\\-stored\\-settings\\fR the hack reads it, as \\fB\\-\\-render\\fR does, without ever writing it.\n"
         "The archive and the interface file are looked for first in the program's own folder, then in\n"
         "\\fI../share/korvel3d\\fR beside it.\n"
         ".SH ENVIRONMENT\n"
@@ -156,6 +164,8 @@ std::string ManPage() {
         "An unknown option, a stray argument or a bad value (of an option or of\n"
         "\\fBXSCREENSAVER_WINDOW\\fR), wherever it stands, even beside \\fB\\-\\-help\\fR or\n"
         "\\fB\\-\\-version\\fR, with one line on standard error naming it and what it accepts.\n"
+        "A preference option's bad value under XScreenSaver is the exception: the saver runs with\n"
+        "that preference's default.\n"
         ".SH BUGS\n"
         "Please include the output of \\fBkorvel3d \\-\\-gl\\-info\\fR with a problem report.\n"
         ".SH COPYRIGHT\n"

@@ -72,7 +72,7 @@ const PreferenceEntry& EntryOf(const PreferenceOption& option) { return *FindPre
 std::string Metavar(const PreferenceOption& option) {
     switch (option.kind) {
         case OptionKind::Number: return "N";
-        case OptionKind::Colour: return "#RRGGBB";
+        case OptionKind::Colour: return "COLOUR";
         case OptionKind::Mode: return "3d|2d|random";
         case OptionKind::Switch: return "";
     }
@@ -90,6 +90,10 @@ const std::vector<HostOption>& HostOptions() {
          "draw into the X window ID (decimal, where leading zeros are not octal, or 0x hex), as XScreenSaver does"},
         {HostOptionId::Root, "-root", "root", "", "",
          "draw into XScreenSaver's window ($XSCREENSAVER_WINDOW), else the root window"},
+        {HostOptionId::StoredSettings, "--stored-settings", "stored-settings", "", "",
+         "with -root or --window-id: start from the stored preferences that --configure saves (read only), "
+         "as mate-screensaver's theme runs it; without it the hack uses the defaults and the options given, "
+         "as XScreenSaver's dialog passes them"},
         {HostOptionId::Preview, "--preview", "preview", "", "",
          "draw as the small preview pane: no banners, intro or clock"},
         {HostOptionId::Render, "--render", "render", "", "DIR",

@@ -10,7 +10,7 @@
 
 enum class OptionKind {
     Number,  // --NAME N: one integer key, within the key's offered range
-    Colour,  // --NAME #RRGGBB: the three components of one colour
+    Colour,  // --NAME COLOUR: the three components of one colour (app/colour_text.h)
     Switch,  // --NAME / --no-NAME: one boolean key
     Mode,    // --NAME 3d|2d|random: the display mode key
 };
@@ -32,7 +32,7 @@ const std::vector<PreferenceOption>& PreferenceOptions();
 const PreferenceOption* FindPreferenceOption(const std::string& name, bool* negated = nullptr);
 // The preference entry of an option's first key.
 const PreferenceEntry& EntryOf(const PreferenceOption& option);
-// The metavariable shown after the option: "N", "#RRGGBB", "3d|2d|random", or "" for a switch.
+// The metavariable shown after the option: "N", "COLOUR", "3d|2d|random", or "" for a switch.
 std::string Metavar(const PreferenceOption& option);
 
 // The options that choose how the program runs; the parser finds them here by
@@ -59,6 +59,8 @@ enum class HostOptionId {
     // XScreenSaver's name for showing the frame rate (--fps without a value).
     ShowFps,
     Verbose,
+    // The hack reads the stored preferences, for screen savers that have no settings dialog.
+    StoredSettings,
 };
 
 struct HostOption {

@@ -7,7 +7,12 @@
 Korvel3DSSView::PreferenceSource PreferenceSourceFor(const CommandLine& line) {
     return [line](bool& mainMonitorOnly, SETTINGS& settings) {
         switch (line.mode) {
-            case HostMode::Hack: UseDefaults(mainMonitorOnly, settings); break;
+            case HostMode::Hack:
+                if (!line.storedSettings) {
+                    UseDefaults(mainMonitorOnly, settings);
+                    break;
+                }
+                [[fallthrough]];
             case HostMode::Render: {
                 const PreferenceStore store(UserConfigDir() + "/" + kPreferencesModule,
                                             PreferenceStore::Access::ReadOnly);

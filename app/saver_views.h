@@ -10,7 +10,8 @@
 //  - XScreenSaver's hack (HostMode::Hack): its settings are the whole truth, and it leaves
 //    out an option whose value is the settings file's default, so an absent option means
 //    the preference table's default; the key file is never read.
-//  - --render: the key file as it is, read without writing (no folder, lock or file is made,
+//  - --render, and the hack with --stored-settings (mate-screensaver's theme, which has no
+//    dialog): the key file as it is, read without writing (no folder, lock or file is made,
 //    nothing is kept aside or reset); a file without the version mark gives the defaults.
 //  - every other mode: the module's store, read as the saver reads it (ReadPreferences).
 Korvel3DSSView::PreferenceSource PreferenceSourceFor(const CommandLine& line);

@@ -118,7 +118,7 @@ std::string Columns(const std::vector<std::string>& left, const std::vector<std:
 }  // namespace
 
 // XScreenSaver passes an option only when its widget differs from the default given here,
-// which is the store's default; everything left out comes from the stored preferences.
+// which is the store's default; the hack takes everything left out at that default.
 // The widgets sit in rows and columns so that the dialog stays as compact as the shipped
 // hacks' dialogs: the sliders in two columns with the mode and two colours under them,
 // the switches in rows of five.
@@ -162,8 +162,9 @@ std::string XScreenSaverXml() {
         "same columns fall on a flat grid. The time can be shown as a clock\n"
         "built from glyphs.\n"
         "\n"
-        "Settings left at their defaults here come from Korvel 3D's own stored\n"
-        "preferences, which korvel3d --configure edits.\n"
+        "The settings in this dialog are the ones the hack runs with; a setting\n"
+        "left at its default here is that default. korvel3d --configure edits the\n"
+        "settings of the standalone modes, the live wallpaper and mate-screensaver.\n"
         "\n"
         "Copyright Korvel 3D developers; MIT licence.\n"
         "  </_description>\n"

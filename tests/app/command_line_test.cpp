@@ -146,6 +146,10 @@ TEST_F(CommandLineTest, EachKindOfOptionChangesItsField) {
     expected = Defaults();
     expected.settings.BGCol = {16 / 255.0f, 32 / 255.0f, 48 / 255.0f, 0.0f};
     EXPECT_EQ(Applied({"--background-colour=#102030"}).settings, expected.settings);
+    // The short form and an X colour name, as a user types them.
+    expected.settings.BGCol = {1.0f, 1.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Applied({"--background-colour", "#ff0"}).settings, expected.settings);
+    EXPECT_EQ(Applied({"--background-colour", "Yellow"}).settings, expected.settings);
 
     expected = Defaults();
     expected.settings.SHOWCLOCK = true;
@@ -226,8 +230,10 @@ TEST_F(CommandLineTest, BadValuesGiveOneLineNamingTheOptionAndItsRange) {
         {{"--forward-speed", "101"}, "--forward-speed takes a whole number from 0 to 100, not '101'"},
         {{"--clock-size=19"}, "--clock-size takes a whole number from 20 to 300, not '19'"},
         {{"--clock-size"}, "--clock-size needs a whole number from 20 to 300"},
-        {{"--code-colour", "#12345"}, "--code-colour takes a colour #RRGGBB (six hex digits), not '#12345'"},
-        {{"--highlight-colour", "green"}, "--highlight-colour takes a colour #RRGGBB (six hex digits), not 'green'"},
+        {{"--code-colour", "#12345"}, "--code-colour takes a colour (#rgb, #rrggbb or an X colour name), not '#12345'"},
+        {{"--highlight-colour", "greeen"},
+         "--highlight-colour takes a colour (#rgb, #rrggbb or an X colour name), not 'greeen'"},
+        {{"--background-colour"}, "--background-colour needs a colour (#rgb, #rrggbb or an X colour name)"},
         {{"--mode", "4d"}, "--mode takes one of 3d, 2d, random, not '4d'"},
         {{"--clock=yes"}, "--clock takes no value"},
         {{"--window", "0x10"}, "--window takes a size WxH, each side 1 to 16384, not '0x10'"},
@@ -314,6 +320,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         {"delay", {"-delay", "20000"}},
         {"showfps", {"-showfps"}},
         {"verbose", {"--verbose"}},
+        {"stored-settings", {"-root", "--stored-settings"}},
     };
     for (const HostOption& option : HostOptions()) {
         EXPECT_NE(help.find(option.spellings), std::string::npos) << option.name;
@@ -321,6 +328,55 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         ASSERT_NE(sample, samples.end()) << option.name;
         const Parsed parsed = Parse(sample->second);
         EXPECT_TRUE(parsed.line) << option.name << ": " << parsed.error;
+    }
+}
+
+// Under XScreenSaver a preference option's unusable value gives that preference's default
+// and one notice, whichever way hack mode is chosen and wherever the option stands; other
+// options' bad values, and a bad value beside --help, are still errors.
+TEST_F(CommandLineTest, TheHackSetsABadPreferenceValueAsideForItsDefault) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* environmentWindow;  // XSCREENSAVER_WINDOW, or null
+        const char* option;             // the one option its one notice names
+    };
+    const Case cases[] = {
+        {{"--window-id", "0x400001", "--background-colour", "reed"}, nullptr, "--background-colour"},
+        {{"--background-colour", "reed", "-root"}, nullptr, "--background-colour"},
+        {{"-root", "--glyph-size", "4"}, "0x400001", "--glyph-size"},
+        {{"--mode", "4d"}, "0x400001", "--mode"},
+        {{"-root", "--clock=yes", "--stored-settings"}, "0x400001", "--clock"},
+        {{"-root", "--lines"}, nullptr, "--lines"},
+        // A good value before a bad one of the same option: the default, not the first value.
+        {{"-root", "--code-colour", "#f00", "--code-colour", "#ff"}, nullptr, "--code-colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        if (c.environmentWindow)
+            environment.set("XSCREENSAVER_WINDOW", c.environmentWindow);
+        else
+            environment.unset("XSCREENSAVER_WINDOW");
+        const Parsed parsed = Parse(c.args);
+        ASSERT_TRUE(parsed.line) << parsed.error;
+        EXPECT_EQ(parsed.line->mode, HostMode::Hack);
+        ASSERT_EQ(parsed.line->notices.size(), 1u);
+        const std::string& notice = parsed.line->notices[0];
+        EXPECT_EQ(notice.rfind(c.option, 0), 0u) << notice;
+        EXPECT_NE(notice.find("default"), std::string::npos) << notice;
+        EXPECT_EQ(notice.find('\n'), std::string::npos) << notice;
+        DefaultPreferences record = Defaults();
+        parsed.line->applyOverrides(record.MainMonitorOnly, record.settings);
+        EXPECT_EQ(record.settings, Defaults().settings);
+    }
+    environment.unset("XSCREENSAVER_WINDOW");
+    EXPECT_TRUE(Parse({"-root", "--stored-settings"}).line->storedSettings);
+    EXPECT_TRUE(Parse({"-root"}).line->notices.empty());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-root", "--help", "--lines", "many"},
+                                                  {"-root", "-delay", "-1"},
+                                                  {"-root", "--glyph-size", "4", "--bogus"},
+                                                  {"--window", "--glyph-size", "4"}}) {
+        const Parsed parsed = Parse(args);
+        EXPECT_FALSE(parsed.line) << ::testing::PrintToString(args);
     }
 }
 

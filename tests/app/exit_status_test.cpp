@@ -48,6 +48,7 @@ TEST(ExitStatusTest, EachCommandLineEndsWithTheStatusItsKindOfFailureHas) {
         {{"--version", "extra"}, 2, "'extra'"},
         {{"--help", "--glyph-size", "500"}, 2, "--glyph-size"},
         {{"--lines", "many"}, 2, "--lines"},
+        {{"--window", "--background-colour", "reed"}, 2, "--background-colour"},
         {{"--seed", "-1"}, 2, "--seed"},
         {{"--window", "0x100"}, 2, "size"},
         {{"--window-id", "4294967297"}, 2, "--window-id"},  // beyond 32 bits

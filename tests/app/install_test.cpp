@@ -89,7 +89,7 @@ TEST(InstallTest, InstallsAMovableTreeThatRunsAndUninstallsToNothing) {
     EXPECT_EQ(std::string(target), "../../bin/korvel3d");
     EXPECT_NE(ReadWholeFile(root + "/share/applications/korvel3d.desktop").find("\nExec=korvel3d --configure\n"),
               std::string::npos);
-    EXPECT_NE(ReadWholeFile(root + "/share/applications/screensavers/korvel3d.desktop").find("\nExec=korvel3d -root\n"),
+    EXPECT_NE(ReadWholeFile(root + "/share/applications/screensavers/korvel3d.desktop").find("\nExec=korvel3d -root --stored-settings\n"),
               std::string::npos);
     EXPECT_EQ(ReadWholeFile(root + "/share/xscreensaver/config/korvel3d.xml"),
               ReadWholeFile(kBuild + "/app/korvel3d.xml"));

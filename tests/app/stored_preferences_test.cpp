@@ -23,6 +23,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/program_on_xvfb.h"
 #include "tests/support/png_frames.h"
+#include "tests/support/staged_install.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_window_pixels.h"
 #include "tests/support/environment.h"
@@ -161,9 +162,9 @@ TEST(StoredPreferencesRenderTest, WithoutTheResourceArchiveRenderSaysWhereItLook
     EXPECT_FALSE(std::filesystem::exists(out / "frames")) << "no frames without the glyphs";
 }
 
-// Pixels of a window by colour: pure red background, black background, green glyphs.
+// Pixels of a window by colour: pure red or blue background, black background, green glyphs.
 struct Shares {
-    int red = 0, black = 0, green = 0, total = 0;
+    int red = 0, blue = 0, black = 0, green = 0, total = 0;
 };
 Shares CountShares(Display* dpy, Window window) {
     Shares shares;
@@ -174,6 +175,7 @@ Shares CountShares(Display* dpy, Window window) {
             const unsigned long pixel = XGetPixel(image, x, y);
             const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
             shares.red += r > 200 && g < 60 && b < 60;
+            shares.blue += b > 200 && r < 60 && g < 60;
             shares.black += r < 20 && g < 20 && b < 20;
             shares.green += g > 60 && g > r + 30;
             ++shares.total;
@@ -182,63 +184,147 @@ Shares CountShares(Display* dpy, Window window) {
     return shares;
 }
 
+enum class Background { Black, Red, Blue };
+
 class StoredPreferencesOnDisplayTest : public ProgramOnXvfbTest {
 protected:
     StoredPreferencesOnDisplayTest() : ProgramOnXvfbTest(640, 480) {}
-    std::string IdOf(Window window) const {
-        char id[32];
-        std::snprintf(id, sizeof id, "0x%lx", window);
-        return id;
+    void SetUp() override {
+        ProgramOnXvfbTest::SetUp();
+        if (HasFatalFailure()) return;
+        WriteWholeFile(config / "zqKorvel3D", kRedBackground);
+        // The window XScreenSaver or mate-screensaver makes and hands to the hack.
+        window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, 0);
+        XMapWindow(dpy, window);
+        XSync(dpy, False);
     }
+    std::string IdOf(Window id) const {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%lx", id);
+        return text;
+    }
+    // The program's environment with XScreenSaver's variable naming the window.
+    Environment envWithWindow() const {
+        Environment environment = env();
+        for (auto& [name, value] : environment)
+            if (name == "XSCREENSAVER_WINDOW") value = IdOf(window);
+        return environment;
+    }
+    // Runs the program until it draws glyphs (in its own window when it makes one), checks the
+    // background it draws them on, and ends it as a daemon does. Its standard error is returned.
+    std::string expectBackground(const std::string& program, const std::vector<std::string>& arguments,
+                                 const Environment& environment, Background expected, bool ownWindow = false) {
+        ChildProcess child;
+        EXPECT_TRUE(child.start(program, arguments, environment));
+        Window drawn = window;
+        if (ownWindow && !WaitUntil(10, [&] { return (drawn = FindWindowNamed(dpy, "Korvel 3D")) != 0; })) {
+            ADD_FAILURE() << "no window of its own\n" << child.errorOutput();
+            return child.errorOutput();
+        }
+        Shares shares;
+        EXPECT_TRUE(WaitUntil(15, [&] {
+            shares = CountShares(dpy, drawn);
+            return shares.green > 200;
+        })) << child.errorOutput();
+        const int* share = expected == Background::Red    ? &shares.red
+                           : expected == Background::Blue ? &shares.blue
+                                                          : &shares.black;
+        EXPECT_GT(*share, shares.total / 2) << shares.red << " red, " << shares.blue << " blue, " << shares.black
+                                            << " black of " << shares.total;
+        child.signal(SIGTERM);
+        EXPECT_EQ(child.wait(5), 0) << child.errorOutput();
+        XClearWindow(dpy, window);
+        XSync(dpy, False);
+        return child.errorOutput();
+    }
+
+    static constexpr char kRedBackground[] = "[Strings]\nversion=1.0\n[Floats]\nBGColR=1\nBGColG=0\nBGColB=0\n";
+    Window window = 0;
 };
 
 // XScreenSaver leaves out an option whose value is its settings file's default, so under it
-// the key file must not fill the gap: the hack draws the default background, not the stored one.
-TEST_F(StoredPreferencesOnDisplayTest, TheHackTakesItsDefaultsFromTheSettingsNotTheKeyFile) {
-    const std::string stored = "[Strings]\nversion=1.0\n[Floats]\nBGColR=1\nBGColG=0\nBGColB=0\n";
-    WriteWholeFile(config / "zqKorvel3D", stored);
-    const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, 0);
-    XMapWindow(dpy, window);
-    XSync(dpy, False);
+// the key file must not fill the gap: the hack draws the default background, not the stored
+// one. With --stored-settings (mate-screensaver's theme) it starts from the key file, which
+// it only reads, and the options given still win.
+TEST_F(StoredPreferencesOnDisplayTest, TheHackReadsTheKeyFileOnlyWhenAskedAndNeverWritesIt) {
     const struct {
         const char* what;
         std::vector<std::string> arguments;
-        std::vector<std::pair<std::string, std::string>> env;
-        bool red;
+        Environment env;
+        Background background;
+        bool ownWindow;
     } cases[] = {
-        {"--window-id", {"--window-id", IdOf(window)}, env(), false},
-        {"-root with XSCREENSAVER_WINDOW",
-         {"-root"},
-         {env()[0], env()[1], {"XSCREENSAVER_WINDOW", IdOf(window)}},
+        {"--window-id", {"--window-id", IdOf(window)}, env(), Background::Black, false},
+        {"-root with XSCREENSAVER_WINDOW", {"-root"}, envWithWindow(), Background::Black, false},
+        {"-root --stored-settings", {"-root", "--stored-settings"}, envWithWindow(), Background::Red, false},
+        {"--stored-settings under a colour option",
+         {"--window-id", IdOf(window), "--stored-settings", "--background-colour", "#00f"},
+         env(),
+         Background::Blue,
          false},
         // The same file in a standalone mode: it is the source there.
-        {"--window", {"--window", "320x240"}, env(), true},
+        {"--window", {"--window", "320x240"}, env(), Background::Red, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ChildProcess program;
-        ASSERT_TRUE(program.start(kProgram, c.arguments, c.env));
-        Window drawn = window;
-        if (c.red) {
-            ASSERT_TRUE(WaitUntil(10, [&] { return (drawn = FindWindowNamed(dpy, "Korvel 3D")) != 0; }))
-                << program.errorOutput();
+        expectBackground(kProgram, c.arguments, c.env, c.background, c.ownWindow);
+        EXPECT_EQ(ReadWholeFile(config / "zqKorvel3D"), kRedBackground);
+        // Read only: no lock, no copy kept aside, nothing made beside the file.
+        if (!c.ownWindow) {
+            EXPECT_EQ(Entries(config.path()), std::vector<std::string>{"zqKorvel3D"});
         }
-        Shares shares;
-        ASSERT_TRUE(WaitUntil(15, [&] {
-            shares = CountShares(dpy, drawn);
-            return shares.green > 200;
-        })) << program.errorOutput();
-        if (c.red) {
-            EXPECT_GT(shares.red, shares.total / 2);
-        } else {
-            EXPECT_GT(shares.black, shares.total / 2);
-            EXPECT_EQ(shares.red, 0);
-        }
-        program.signal(SIGTERM);
-        EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
-        EXPECT_EQ(ReadWholeFile(config / "zqKorvel3D"), stored);
-        XClearWindow(dpy, window);
-        XSync(dpy, False);
+    }
+}
+
+// A hack that exits leaves a blank screen: a value it cannot use gives that preference's
+// default, in one line, and it draws.
+TEST_F(StoredPreferencesOnDisplayTest, TheHackDrawsWithTheDefaultForAColourItCannotUse) {
+    for (const char* colour : {"reed", "#12345"}) {
+        SCOPED_TRACE(colour);
+        const std::string errors = expectBackground(
+            kProgram, {"-root", "--stored-settings", "--background-colour", colour}, envWithWindow(), Background::Black);
+        // Said once, in one line (a software renderer may add a line of its own).
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines(errors))
+            if (line.find("colour") != std::string::npos) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << errors;
+        EXPECT_NE(lines[0].find(std::string("--background-colour takes a colour")), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(std::string("'") + colour + "'"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("default"), std::string::npos) << lines[0];
+    }
+}
+
+// The command the installed theme file gives mate-screensaver and xfce4-screensaver, and the
+// one the README's programs line gives XScreenSaver, as those daemons run them: through the
+// PATH of a packaged install, in the window named by XSCREENSAVER_WINDOW.
+class ScreenSaverCommandsTest : public StoredPreferencesOnDisplayTest {};
+
+TEST_F(ScreenSaverCommandsTest, TheThemeDrawsTheStoredSettingsAndTheProgramsLineItsOwnDefaults) {
+    TempFolder stage;
+    const StagedInstall install = InstallInto(stage / "stage", "/usr");
+    ASSERT_EQ(install.status, 0) << install.output;
+    const std::string theme = ReadWholeFile(install.root + "/share/applications/screensavers/korvel3d.desktop");
+    const size_t exec = theme.find("\nExec=");
+    ASSERT_NE(exec, std::string::npos) << theme;
+    const std::string themeCommand = theme.substr(exec + 6, theme.find('\n', exec + 1) - exec - 6);
+    // GL: "Korvel 3D" korvel3d -root \n\ : the command between the name and the line's end.
+    std::string programsCommand = ReadmeProgramsLine();
+    const size_t name = programsCommand.find("\" ");
+    ASSERT_NE(name, std::string::npos) << programsCommand;
+    programsCommand = programsCommand.substr(name + 2, programsCommand.rfind("\\n") - name - 2);
+    while (!programsCommand.empty() && programsCommand.back() == ' ') programsCommand.pop_back();
+
+    Environment environment = envWithWindow();
+    environment.push_back({"PATH", install.root + "/bin:/usr/bin:/bin"});
+    const struct {
+        std::string command;
+        Background background;
+    } cases[] = {{themeCommand, Background::Red}, {programsCommand, Background::Black}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        expectBackground("/bin/sh", {"-c", "exec " + c.command}, environment, c.background);
+        EXPECT_EQ(ReadWholeFile(config / "zqKorvel3D"), kRedBackground);
+        EXPECT_EQ(Entries(config.path()), std::vector<std::string>{"zqKorvel3D"});
     }
 }
 

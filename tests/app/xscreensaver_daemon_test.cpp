@@ -30,14 +30,6 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
-// The README's programs line for XScreenSaver, as a user copies it.
-std::string ReadmeProgramsLine() {
-    const std::string readme = ReadWholeFile(std::string(KORVEL_SOURCE_DIR) + "/README.md");
-    const size_t start = readme.find("GL: \"Korvel 3D\"");
-    if (start == std::string::npos) return "";
-    return readme.substr(start, readme.find('\n', start) - start);
-}
-
 // A process that is gone, or a zombie its parent has yet to reap.
 bool Ended(pid_t pid) {
     const std::string status = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");

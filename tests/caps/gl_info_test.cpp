@@ -56,6 +56,9 @@ TEST_F(GLInfoTest, OneBlockPerDisplayWithWhatAProblemReportNeeds) {
              "Session: +x11 \\(XDG_SESSION_TYPE=x11, DISPLAY=" + server.name() + ", WAYLAND_DISPLAY not set\\)",
              std::string("Data files: +/.*/quimble\\.drovanets\n"),
              std::string("Preferences: +.*/zqKorvel3D\n"),
+             // Which modes run with the stored values, and that XScreenSaver's hack does not.
+             std::string("--stored-settings"),
+             std::string("XScreenSaver's\\s+hack\\s+\\(-root\\)\\s+runs\\s+with\\s+its\\s+own"),
              std::string("\\sGlyphSize=31\\s"),
              std::string("MainMonitorOnly=false"),
              std::string("Headless: +EGL, renderer .+, OpenGL [0-9]"),

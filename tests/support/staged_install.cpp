@@ -83,3 +83,10 @@ StagedInstall InstallInto(const std::string& destdir, const std::string& prefix,
     close(lock);
     return staged;
 }
+
+std::string ReadmeProgramsLine() {
+    const std::string readme = ReadWholeFile(std::string(KORVEL_SOURCE_DIR) + "/README.md");
+    const size_t start = readme.find("GL: \"Korvel 3D\"");
+    if (start == std::string::npos) return "";
+    return readme.substr(start, readme.find('\n', start) - start);
+}

@@ -24,3 +24,7 @@ struct CommandOutput {
 };
 CommandOutput RunCommand(const std::string& command);
 std::string ShellQuoted(const std::string& text);
+
+// The README's programs line for XScreenSaver, as a user copies it into ~/.xscreensaver
+// ("GL: \"Korvel 3D\" korvel3d -root \\n\\"), or "" when the README gives none.
+std::string ReadmeProgramsLine();
