@@ -68,8 +68,11 @@ bool KeyFileText::parse(const std::string& bytes, std::string* why) {
 }
 
 void KeyFileText::apply(const std::string& key, const StoredValue& value) {
-    for (const Group& group : kGroups) g_key_file_remove_key(file_, group.name, key.c_str(), nullptr);
     const char* group = GroupName(value.kind);
+    // A key already in its group is set where it stands: taken out and put back, it would
+    // land after the blank line that ends the group, and every save would add one.
+    for (const Group& other : kGroups)
+        if (std::string_view(other.name) != group) g_key_file_remove_key(file_, other.name, key.c_str(), nullptr);
     if (value.kind == StoredKind::String)
         g_key_file_set_string(file_, group, key.c_str(), value.text.c_str());
     else

@@ -138,6 +138,28 @@ TEST_F(StoreTest, TheModuleStoreIsSharedAndLivesInTheConfigFolder) {
     EXPECT_EQ(PreferenceStore(path).getInteger("Shared"), 3);
 }
 
+// The settings sheet saves every value, changed or not, from a store of its own each time:
+// the file keeps what it read (a hand-written comment, a group of its own) and its bytes stay
+// the same over saves that change nothing.
+TEST_F(StoreTest, SavesThatChangeNothingLeaveTheSameBytes) {
+    WriteWholeFile(path, "[Strings]\nversion=1.0\n\n[Integers]\n# mine\nGlyphSize=15\n\n[Extra]\nkept=yes\n");
+    std::string first;
+    for (int save = 1; save <= 10; ++save) {
+        PreferenceStore store(path);
+        store.setString("1.0", "version");
+        store.setInteger(15, "GlyphSize");
+        store.setBool(false, "ShowClock");
+        store.setFloat(0.7f, "Col1G");
+        ASSERT_TRUE(store.synchronize());
+        const std::string text = ReadWholeFile(path);
+        if (save == 1) first = text;
+        EXPECT_EQ(text, first) << "save " << save;
+    }
+    EXPECT_NE(first.find("# mine\nGlyphSize=15\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("[Extra]\nkept=yes\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("\n\n\n"), std::string::npos) << first;
+}
+
 TEST_F(StoreTest, SynchronizeMergesWithWhatAnotherStoreSaved) {
     PreferenceStore a(path);
     PreferenceStore b(path);
