@@ -8,7 +8,7 @@ CMAKE_ARGS ?=
 # Screen for the tests that need an X server; -noreset keeps RandR monitors alive.
 XVFB_SCREEN ?= -screen 0 1920x1080x24 -noreset
 
-.PHONY: all deps test-deps configure build run test check-minimal bench clean install uninstall
+.PHONY: all deps test-deps deb-deps configure build run test check-minimal bench clean install uninstall deb
 
 all: build
 
@@ -18,6 +18,9 @@ deps:
 
 test-deps:
 	@bash tools/install-deps.sh test
+
+deb-deps:
+	@bash tools/install-deps.sh deb
 
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
@@ -60,7 +63,7 @@ bench: test-deps
 	@bash bench/frame_cost.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-minimal
+	rm -rf $(BUILD) build-minimal $(DEB_BUILD)
 
 # No prefix is compiled in (the program finds its data beside itself), so the prefix is
 # given at install time: after a build, install compiles nothing and installs no packages.
@@ -75,3 +78,9 @@ install:
 # DESTDIR), and the folders that install made.
 uninstall:
 	@DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P app/uninstall.cmake
+
+# The Debian package, built by dpkg-buildpackage from a copy of the tree in $(DEB_BUILD)/ and
+# checked by lintian; the last line printed is the .deb's path.
+DEB_BUILD ?= build-deb
+deb: deb-deps
+	@bash tools/make-deb.sh $(DEB_BUILD) $(JOBS)

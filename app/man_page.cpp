@@ -107,9 +107,9 @@ std::string ManPage() {
         "The data files are looked for in the program's own folder (a build tree), then in\n"
         "\\fI../share/korvel3d\\fR beside the folder of the program, so an installed tree may be moved.\n"
         ".TP\n" +
-        Italic("bin/korvel3d-settings") +
-        "\nThe settings sheet, which \\fB\\-\\-configure\\fR runs from the program's own folder; the saver\n"
-        "itself does not load GTK.\n"
+        Italic("libexec/korvel3d/korvel3d-settings") +
+        "\nThe settings sheet, which \\fB\\-\\-configure\\fR runs (from the program's own folder in a build\n"
+        "tree); the saver itself does not load GTK.\n"
         ".TP\n" +
         Italic("share/korvel3d/quimble.drovanets") +
         "\nThe resource archive: the glyph atlas and the overlay's pictures.\n"

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/data_files.h"
 #include "base/log.h"
@@ -20,14 +22,18 @@ int RunSettingsProgram(char** argv) {
         UserConfigDir().c_str(), kPreferencesModule);
     return 1;
 #else
-    const std::string program = ProgramBesideThis(kSettingsProgram);
-    if (!program.empty()) {
+    // The first one there is run; one that is there but cannot start is not passed over.
+    const std::vector<std::string> candidates = HelperProgramCandidates(kSettingsProgram);
+    for (const std::string& program : candidates) {
+        if (access(program.c_str(), F_OK) != 0) continue;
         argv[0] = const_cast<char*>(program.c_str());
         execv(program.c_str(), argv);
+        Log(LogLevel::Error, "cannot start the settings program %s: %s", program.c_str(), std::strerror(errno));
+        return 1;
     }
-    const int why = program.empty() ? ENOENT : errno;
-    Log(LogLevel::Error, "cannot start the settings program %s: %s",
-        program.empty() ? kSettingsProgram : program.c_str(), std::strerror(why));
+    std::string places;
+    for (size_t i = 0; i < candidates.size(); ++i) places += (i == 0 ? " at " : " or ") + candidates[i];
+    Log(LogLevel::Error, "cannot start the settings program: there is no %s%s", kSettingsProgram, places.c_str());
     return 1;
 #endif
 }

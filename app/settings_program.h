@@ -1,6 +1,7 @@
 #pragma once
-// `korvel3d --configure` runs the settings program, korvel3d-settings, installed
-// beside it: the sheet needs GTK, and the saver itself then never loads it.
+// `korvel3d --configure` runs the settings program, korvel3d-settings, found beside it
+// in the build tree or in libexec/korvel3d of its installation: the sheet needs GTK,
+// and the saver itself then never loads it.
 #include <string>
 #include <vector>
 

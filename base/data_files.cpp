@@ -22,6 +22,18 @@ std::string ProgramFolder() {
     return program.substr(0, program.rfind('/'));
 }
 
+// Helpers that users do not run themselves are installed apart from bin/.
+const std::string kHelperFolder = "/libexec/korvel3d";
+
+// The installation's prefix as a path from the program's folder: the folder above bin/, or
+// two above for a helper in libexec/korvel3d/. In the build tree it names the folder above
+// app/, where nothing is found.
+std::string PrefixOf(const std::string& folder) {
+    const size_t at = folder.size() >= kHelperFolder.size() ? folder.size() - kHelperFolder.size() : 0;
+    if (folder.compare(at, std::string::npos, kHelperFolder) == 0) return folder.substr(0, at);
+    return folder + "/..";
+}
+
 }  // namespace
 
 std::vector<std::string> DataFileCandidates(const std::string& file) {
@@ -30,7 +42,7 @@ std::vector<std::string> DataFileCandidates(const std::string& file) {
     if (!searchFolder.empty()) candidates.push_back(searchFolder + "/" + file);
     if (!folder.empty()) {
         candidates.push_back(folder + "/" + file);
-        candidates.push_back(folder + "/../share/korvel3d/" + file);
+        candidates.push_back(PrefixOf(folder) + "/share/korvel3d/" + file);
     }
     return candidates;
 }
@@ -53,9 +65,10 @@ std::string DataFileMissing(const std::string& file) {
     return text;
 }
 
-std::string ProgramBesideThis(const std::string& name) {
+std::vector<std::string> HelperProgramCandidates(const std::string& name) {
     const std::string folder = ProgramFolder();
-    return folder.empty() ? "" : folder + "/" + name;
+    if (folder.empty()) return {};
+    return {folder + "/" + name, PrefixOf(folder) + kHelperFolder + "/" + name};
 }
 
 void SetDataSearchFolder(const std::string& folder) { searchFolder = folder; }

@@ -2,11 +2,13 @@
 # DESTINATION is one of them (the install test checks that none is missed).
 set(KORVEL_INSTALL_FOLDERS
   ${CMAKE_INSTALL_BINDIR}
+  ${CMAKE_INSTALL_LIBEXECDIR}/korvel3d
   ${CMAKE_INSTALL_DATADIR}/korvel3d
   ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
   ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
   ${CMAKE_INSTALL_MANDIR}/man6
   ${CMAKE_INSTALL_DATADIR}/applications/screensavers
+  ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   ${CMAKE_INSTALL_DATADIR}/metainfo
   ${CMAKE_INSTALL_DOCDIR})
 

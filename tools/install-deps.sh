@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# tools/install-deps.sh [build|test]: installs the Debian packages Korvel 3D needs.
+# tools/install-deps.sh [build|test|deb]: installs the Debian packages Korvel 3D needs.
 #   build  what building and running the saver needs (make, make run)
 #   test   that and what the tests and benchmarks need (make test, make bench)
+#   deb    the build set and Debian's packaging tools and checker (make deb)
 # Only missing packages are installed; nothing happens when all are present.
 set -euo pipefail
 
 set_name=${1:-build}
 # Building and running: the compiler, GL, the X11 and Wayland clients, GTK, fonts.
+# packaging/debian/control's Build-Depends are these (make deb checks that they agree).
 build_packages=(
   build-essential cmake pkg-config
   libgl-dev libegl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
@@ -26,10 +28,15 @@ test_packages=(
   xscreensaver xscreensaver-gl
   sway grim wtype weston
 )
+# The package build (debhelper's CMake build through dpkg-buildpackage) and lintian.
+deb_packages=(
+  debhelper dpkg-dev lintian
+)
 case "$set_name" in
   build) packages=("${build_packages[@]}") ;;
   test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  deb) packages=("${build_packages[@]}" "${deb_packages[@]}") ;;
+  *) echo "usage: $0 [build|test|deb]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -22,7 +22,8 @@
 namespace {
 
 const std::string kBuild = KORVEL_BUILD_DIR;
-const std::string kMetainfo = "share/metainfo/io.github.korvel3d.Korvel3D.metainfo.xml";
+const std::string kMetainfo = "share/metainfo/io.github.korvel3d.korvel3d.metainfo.xml";
+const std::string kSettings = "libexec/korvel3d/korvel3d-settings";
 
 bool IsFile(const std::string& path) {
     struct stat info;
@@ -63,13 +64,14 @@ CommandOutput Uninstall(const std::string& destdir, const std::string& manifest)
 // The files of an install under its prefix.
 const std::vector<std::string> kInstalled = {
     "bin/korvel3d",
-    "bin/korvel3d-settings",
+    kSettings,
     "share/korvel3d/quimble.drovanets",
     "share/korvel3d/Korvel3DSS.ui",
     "libexec/xscreensaver/korvel3d",
     "share/xscreensaver/config/korvel3d.xml",
     "share/applications/korvel3d.desktop",
     "share/applications/screensavers/korvel3d.desktop",
+    "share/icons/hicolor/scalable/apps/korvel3d.svg",
     kMetainfo,
     "share/man/man6/korvel3d.6",
     "share/doc/korvel3d/LICENSE",
@@ -81,7 +83,8 @@ TEST(InstallTest, InstallsAMovableTreeThatRunsAndUninstallsToNothing) {
     ASSERT_EQ(install.status, 0) << install.output;
     const std::string& root = install.root;
     for (const std::string& file : kInstalled) EXPECT_TRUE(IsFile(root + "/" + file)) << file;
-    EXPECT_EQ(access((root + "/bin/korvel3d").c_str(), X_OK), 0);
+    for (const std::string& program : {std::string("bin/korvel3d"), kSettings})
+        EXPECT_EQ(access((root + "/" + program).c_str(), X_OK), 0) << program;
 
     // XScreenSaver's copy is a relative link to the program, so the tree can move.
     char target[256] = {};
@@ -108,7 +111,7 @@ TEST(InstallTest, InstallsAMovableTreeThatRunsAndUninstallsToNothing) {
     EXPECT_EQ(help.status, 0) << help.text;
     EXPECT_EQ(help.text, HelpText());
     // The saver loads no GTK; the settings program that --configure runs does.
-    const std::string settings = ShellQuoted(moved + "/usr/bin/korvel3d-settings");
+    const std::string settings = ShellQuoted(moved + "/usr/" + kSettings);
     EXPECT_EQ(RunCommand("ldd " + program).text.find("libgtk-3"), std::string::npos);
     EXPECT_NE(RunCommand("ldd " + settings).text.find("libgtk-3"), std::string::npos);
     EXPECT_EQ(RunCommand(settings + " --version").text, "korvel3d-settings " KORVEL3D_VERSION "\n");
@@ -143,10 +146,20 @@ TEST(InstallTest, DesktopFilesPassTheirValidators) {
         EXPECT_EQ(check.status, 0) << entry << ": " << check.text;
         EXPECT_EQ(check.text.find("error"), std::string::npos) << entry << ": " << check.text;
     }
-    // Offline: the screenshots' addresses are checked for form, not fetched.
+    // Offline: the screenshots' addresses are checked for form, not fetched. Pedantic, as a
+    // distribution's checks are: even its hints are failures here.
     const CommandOutput metainfo =
-        RunCommand("appstreamcli validate --no-net " + ShellQuoted(install.root + "/" + kMetainfo));
+        RunCommand("appstreamcli validate --pedantic --no-net " + ShellQuoted(install.root + "/" + kMetainfo));
     EXPECT_EQ(metainfo.status, 0) << metainfo.text;
+    // Any note at all, down to a pedantic one, is counted after "successful:".
+    EXPECT_NE(metainfo.text.find("Validation was successful."), std::string::npos) << metainfo.text;
+    // The icon the menu entry and the description name is the one installed.
+    const std::string icon = install.root + "/share/icons/hicolor/scalable/apps/korvel3d.svg";
+    EXPECT_NE(ReadWholeFile(install.root + "/share/applications/korvel3d.desktop").find("\nIcon=korvel3d\n"),
+              std::string::npos);
+    EXPECT_NE(ReadWholeFile(install.root + "/" + kMetainfo).find("<icon type=\"stock\">korvel3d</icon>"),
+              std::string::npos);
+    EXPECT_EQ(ReadWholeFile(icon).rfind("<?xml", 0), 0u) << icon;
     // Its screenshots are the README's pictures.
     const std::string text = ReadWholeFile(install.root + "/" + kMetainfo);
     for (const char* picture : {"docs/frame_3d.png", "docs/frame_flat.png", "docs/sheet.png"}) {

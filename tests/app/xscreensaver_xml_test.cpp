@@ -348,8 +348,9 @@ TEST(ManPageTest, NamesEveryOptionAndFile) {
     }
     for (const HostOption& option : HostOptions())
         EXPECT_NE(page.find(roff(option.name)), std::string::npos) << option.name;
-    for (const char* file : {"share/korvel3d/quimble.drovanets", "share/korvel3d/Korvel3DSS.ui",
-                             "~/.config/korvel3d/zqKorvel3D", "KORVEL3D_CONFIG_DIR", "XSCREENSAVER_WINDOW"})
+    for (const char* file :
+         {"share/korvel3d/quimble.drovanets", "share/korvel3d/Korvel3DSS.ui", "libexec/korvel3d/korvel3d-settings",
+          "~/.config/korvel3d/zqKorvel3D", "KORVEL3D_CONFIG_DIR", "XSCREENSAVER_WINDOW"})
         EXPECT_NE(page.find(roff(file)), std::string::npos) << file;
 
     REQUIRE_ENVIRONMENT(system("command -v groff >/dev/null 2>&1") == 0,
