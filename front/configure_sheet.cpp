@@ -52,6 +52,7 @@ void ConfigureSheet::fillControls(bool mainMonitorOnly, const SETTINGS& s) {
     view.oRandomMove->setState(State(s.RANDFORWARDSPEED));
     view.oCodeRotation->setState(State(s.CAMROTATION));
     view.oShadedLines->setState(State(s.SHADED2D));
+    view.oBanners->setState(State(s.BANNERS));
     view.oCodeColour->setColor(DeviceColour(s.Col1));
     view.oHighlightColour->setColor(DeviceColour(s.Col2));
     view.oBGColour->setColor(DeviceColour(s.BGCol));
@@ -79,6 +80,7 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
             {"oHighlightColour", &oHighlightColour},
             {"oLineDensity", &oLineDensity},
             {"oMainMonitorOnly", &oMainMonitorOnly},
+            {"oBanners", &oBanners},
             {"oRandomMove", &oRandomMove},
             {"oShadedLines", &oShadedLines},
             {"oShowClock", &oShowClock},
@@ -162,6 +164,7 @@ void ConfigureSheet::configureSheet_save(void*) {
     s.CLOCK12HR = On(o12HrClock);
     s.CAMROTATION = On(oCodeRotation);
     s.SHADED2D = On(oShadedLines);
+    s.BANNERS = On(oBanners);
     TakeColour(oCodeColour, s.Col1);
     TakeColour(oHighlightColour, s.Col2);
     TakeColour(oBGColour, s.BGCol);

@@ -45,6 +45,7 @@ public:
     ColourButton* oHighlightColour = nullptr;
     IntegerField* oLineDensity = nullptr;
     CheckBox* oMainMonitorOnly = nullptr;
+    CheckBox* oBanners = nullptr;
     CheckBox* oRandomMove = nullptr;
     CheckBox* oShadedLines = nullptr;
     CheckBox* oShowClock = nullptr;

@@ -68,6 +68,7 @@ std::vector<PreferenceEntry> BuildTable() {
         Flag("Clock12Hr", false, [](F f) { return &f.settings.CLOCK12HR; }),
         Flag("CamRotation", true, [](F f) { return &f.settings.CAMROTATION; }),
         Flag("Shaded2D", true, [](F f) { return &f.settings.SHADED2D; }),
+        Flag("Banners", true, [](F f) { return &f.settings.BANNERS; }),
         Decimal("Col1R", 0.0f, [](F f) { return &f.settings.Col1.r; }),
         Decimal("Col1G", 0.7f, [](F f) { return &f.settings.Col1.g; }),
         Decimal("Col1B", 0.0f, [](F f) { return &f.settings.Col1.b; }),

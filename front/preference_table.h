@@ -49,7 +49,7 @@ struct PreferenceEntry {
 };
 
 // Every stored key in the store's order: "version", "MainMonitorOnly", the six integers,
-// the seven booleans, the nine colour components.
+// the eight booleans, the nine colour components.
 const std::vector<PreferenceEntry>& PreferenceTable();
 // The bound keys in reading order: "MainMonitorOnly", "3DMode", the other five integers,
 // the booleans, the colour components.

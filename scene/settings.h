@@ -21,6 +21,7 @@ struct SETTINGS {
     bool CLOCK12HR = false;
     uint32_t CLOCKSIZE = 0;
     bool CAMROTATION = false;
+    bool BANNERS = true;  // the intro and the sliding banners over the field, as the design has them
 };
 
 // Field by field, colours by all four components.

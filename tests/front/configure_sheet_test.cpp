@@ -58,6 +58,7 @@ SETTINGS UserSettings() {
     s.CLOCK12HR = true;
     s.CAMROTATION = false;
     s.SHADED2D = false;
+    s.BANNERS = false;
     s.Col1 = {0.25f, 0.5f, 0.75f, 0.0f};
     s.Col2 = {1.0f, 0.0f, 0.5f, 0.0f};
     s.BGCol = {0.0f, 0.0f, 0.25f, 0.0f};
@@ -152,7 +153,7 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
     EXPECT_EQ(view->o2DMode->selectedIndex(), 2);
     const std::pair<CheckBox*, bool> boxes[] = {
         {view->oShowClock, true},   {view->o12HrClock, true},     {view->oForwardMove, false}, {view->oSideMove, true},
-        {view->oRandomMove, false}, {view->oCodeRotation, false}, {view->oShadedLines, false}};
+        {view->oRandomMove, false}, {view->oCodeRotation, false}, {view->oShadedLines, false}, {view->oBanners, false}};
     for (const auto& [box, on] : boxes) EXPECT_EQ(box->state(), on ? 1 : 0);
     const SheetColour code = view->oCodeColour->color(), head = view->oHighlightColour->color(),
                       bg = view->oBGColour->color();
@@ -213,7 +214,7 @@ TEST_F(ConfigureSheetTest, EnableRulesFollowTheControlsNotTheRecord) {
         // The rest are never disabled, and disabling keeps a value.
         for (Control* other : std::initializer_list<Control*>{
                  view->o2DMode, view->oShowClock, view->oGlyphSize, view->oLineDensity, view->oFallSpeed,
-                 view->oMainMonitorOnly, view->oCodeColour, view->oHighlightColour, view->oBGColour})
+                 view->oMainMonitorOnly, view->oBanners, view->oCodeColour, view->oHighlightColour, view->oBGColour})
             EXPECT_TRUE(other->isEnabled()) << what;
         EXPECT_EQ(view->oRandomMove->state(), c.random ? 1 : 0) << what;
     }
@@ -292,6 +293,7 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
     Toggle(view->o12HrClock, true);
     Toggle(view->oCodeRotation, false);
     Toggle(view->oShadedLines, false);
+    Toggle(view->oBanners, false);
     Pick(view->oCodeColour, 0.5, 0.25, 0.125);
     Pick(view->oHighlightColour, 1.0, 0.5, 0.0);
     Pick(view->oBGColour, 0.25, 0.0, 0.5);
@@ -309,8 +311,9 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
                                                         {"ForwardSpeed", 60}, {"ClockSize", 200},    {"3DMode", 1}};
     for (const auto& [key, value] : integers) EXPECT_EQ(onDisk.getInteger(key), value) << key;
     const std::pair<const char*, bool> booleans[] = {
-        {"MainMonitorOnly", false}, {"MoveForward", false}, {"MoveSideways", true}, {"RandomForward", false},
-        {"ShowClock", true},        {"Clock12Hr", true},    {"CamRotation", false}, {"Shaded2D", false}};
+        {"MainMonitorOnly", false}, {"MoveForward", false}, {"MoveSideways", true},
+        {"RandomForward", false},   {"ShowClock", true},    {"Clock12Hr", true},
+        {"CamRotation", false},     {"Shaded2D", false},    {"Banners", false}};
     for (const auto& [key, value] : booleans) EXPECT_EQ(onDisk.getBool(key), value) << key;
     const std::pair<const char*, float> floats[] = {{"Col1R", 0.5f},   {"Col1G", 0.25f}, {"Col1B", 0.125f},
                                                     {"Col2R", 1.0f},   {"Col2G", 0.5f},  {"Col2B", 0.0f},
