@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 #include <utility>
@@ -131,7 +132,38 @@ SheetWindow::SheetWindow(_GtkWidget* window) : window_(window) {
 // The interface file that made the window destroys it.
 SheetWindow::~SheetWindow() { g_signal_handler_disconnect(window_, deleteHandler_); }
 
-void SheetWindow::present() { gtk_window_present(GTK_WINDOW(window_)); }
+namespace {
+
+// A window manager's frame and panels take some of the work area: a margin keeps the
+// window's own edges (and its buttons) on the screen.
+constexpr double kShareOfWorkArea = 0.9;
+
+void FitToWorkArea(GtkWindow* window) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(window), &least, nullptr);
+    int width = 0, height = 0;
+    gtk_window_get_default_size(window, &width, &height);
+    if (width <= 0 || height <= 0) return;
+    width = std::max(least.width, std::min(width, static_cast<int>(area.width * kShareOfWorkArea)));
+    height = std::max(least.height, std::min(height, static_cast<int>(area.height * kShareOfWorkArea)));
+    gtk_window_set_default_size(window, width, height);
+}
+
+}  // namespace
+
+void SheetWindow::present() {
+    if (!fitted_) {
+        FitToWorkArea(GTK_WINDOW(window_));
+        fitted_ = true;
+    }
+    gtk_window_present(GTK_WINDOW(window_));
+}
 
 bool SheetWindow::isVisible() const { return gtk_widget_get_visible(window_); }
 

@@ -108,7 +108,8 @@ public:
 
     enum class Response { Cancel = 0, Save = 1 };
 
-    // Shows the window and raises it.
+    // Shows the window and raises it; the first time at its file's default size, shrunk
+    // to fit the work area of the monitor it opens on (never below what it needs).
     void present();
     bool isVisible() const;
     // The host's end: hides the window, then calls the host's handler.
@@ -124,6 +125,7 @@ public:
 private:
     _GtkWidget* window_;
     unsigned long deleteHandler_ = 0;
+    bool fitted_ = false;
     std::function<void(Response)> endHandler_;
     std::function<void()> closeAction_;
 };

@@ -234,8 +234,9 @@ TEST_F(ConfigureHostTest, ThePreviewDrawsInsideTheSheetWhichIsTheOnlyWindow) {
     XWindowAttributes a{};
     OpenSheetWithItsPane(&pane, &a);
     if (HasFatalFailure()) return;
-    EXPECT_GE(a.width, 480);
-    EXPECT_GE(a.height, 360);
+    // Beside the controls, at least its least size.
+    EXPECT_GE(a.width, 320);
+    EXPECT_GE(a.height, 240);
     // Glyphs fall over the whole pane, in every quarter of it.
     ExpectCodeInEveryQuarter(pane, 50, "");
     EXPECT_EQ(ShownTopLevels(), 1) << "no preview window of its own beside the sheet";
@@ -256,8 +257,8 @@ TEST_F(ConfigureHostTest, UnderGdkScaleThePreviewDrawsAtItsSizeInDevicePixels) {
     XWindowAttributes a{};
     OpenSheetWithItsPane(&pane, &a);
     if (HasFatalFailure()) return;
-    EXPECT_GE(a.width, 960);
-    EXPECT_GE(a.height, 720);
+    EXPECT_GE(a.width, 640);
+    EXPECT_GE(a.height, 480);
     // A saver drawing at the pane's size in GTK units would leave three quarters black.
     ExpectCodeInEveryQuarter(pane, 200, "");
 }
