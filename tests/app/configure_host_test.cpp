@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -263,16 +264,26 @@ TEST_F(ConfigureHostTest, UnderGdkScaleThePreviewDrawsAtItsSizeInDevicePixels) {
     ExpectCodeInEveryQuarter(pane, 200, "");
 }
 
-TEST_F(ConfigureHostTest, TypingAGlyphSizeAndPressingSaveWritesTheStoreAndEnds) {
-    Start();
-    FocusSheet();
-    ASSERT_EQ(StoredGlyphSize(), 15) << "the preview's view wrote the defaults first";
-    // Alt+G is the glyph size's mnemonic, Alt+S the Save button's.
-    Xdotool({"key", "alt+g", "ctrl+a"});
-    Xdotool({"type", "42"});
-    Xdotool({"key", "alt+s"});
-    EXPECT_EQ(WaitForExit(10), 0);
-    EXPECT_EQ(StoredGlyphSize(), 42);
+// Alt+G is the glyph size's mnemonic, Alt+S the Save button's; Return in the field saves too.
+TEST_F(ConfigureHostTest, ANewGlyphSizeAndSaveOrReturnWriteTheStoreAndEnd) {
+    for (const char* save : {"alt+s", "Return"}) {
+        SCOPED_TRACE(save);
+        Start();
+        FocusSheet();
+        ASSERT_EQ(StoredGlyphSize(), 15) << "the preview's view wrote the defaults first";
+        Xdotool({"key", "alt+g", "ctrl+a"});
+        Xdotool({"type", "42"});
+        Xdotool({"key", save});
+        EXPECT_EQ(WaitForExit(10), 0);
+        EXPECT_EQ(StoredGlyphSize(), 42);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        // The next opening starts from the defaults again.
+        std::remove((config / "zqKorvel3D").c_str());
+    }
 }
 
 TEST_F(ConfigureHostTest, EscapeCancelAndClosingTheWindowEndWithoutWriting) {

@@ -96,7 +96,7 @@ protected:
     static void Choose(ChoiceBox* popUp, int item) { gtk_combo_box_set_active(GTK_COMBO_BOX(popUp->widget()), item); }
     static void Type(IntegerField* field, int value) {
         gtk_entry_set_text(GTK_ENTRY(field->widget()), std::to_string(value).c_str());
-        gtk_widget_activate(field->widget());
+        gtk_spin_button_update(GTK_SPIN_BUTTON(field->widget()));
     }
     static void Pick(ColourButton* well, double r, double g, double b) {
         const GdkRGBA rgba{r, g, b, 1.0};
