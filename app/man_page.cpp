@@ -94,7 +94,7 @@ std::string ManPage() {
         "In a window of its own (\\fB\\-\\-window\\fR, \\fB\\-\\-preview\\fR), \\fBEscape\\fR, \\fBq\\fR or\n"
         "closing the window ends it.\n"
         "Under XScreenSaver the daemon handles input and ends the hack with a signal.\n"
-        "In the settings sheet (\\fB\\-\\-configure\\fR), \\fBReturn\\fR in a number's slider or field saves the\n"
+        "In the settings sheet (\\fB\\-\\-configure\\fR), \\fBReturn\\fR on a slider saves the\n"
         "settings and closes the sheet, as \\fBSave\\fR does; \\fBEscape\\fR closes it without a change, as\n"
         "\\fBCancel\\fR and closing the window do; \\fBAlt\\fR with a label's underlined letter moves to that\n"
         "control or presses that button. The preview pane takes no keys or clicks.\n"

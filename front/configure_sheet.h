@@ -46,6 +46,7 @@ public:
     IntegerField* oLineDensity = nullptr;
     CheckBox* oMainMonitorOnly = nullptr;
     CheckBox* oBanners = nullptr;
+    IntegerField* oFrameRate = nullptr;  // the least time between frames, shown as a rate
     CheckBox* oRandomMove = nullptr;
     CheckBox* oShadedLines = nullptr;
     CheckBox* oShowClock = nullptr;
@@ -55,6 +56,8 @@ public:
 
 private:
     void fillControls(bool mainMonitorOnly, const SETTINGS& settings);
+    // Every control's words, a slider's range and ends, and the view's items from the table.
+    void labelControls();
 
     Korvel3DSSView& view_;
     std::unique_ptr<InterfaceFile> interfaceFile_;

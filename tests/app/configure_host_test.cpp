@@ -264,18 +264,18 @@ TEST_F(ConfigureHostTest, UnderGdkScaleThePreviewDrawsAtItsSizeInDevicePixels) {
     ExpectCodeInEveryQuarter(pane, 200, "");
 }
 
-// Alt+G is the glyph size's mnemonic, Alt+S the Save button's; Return in the field saves too.
+// Alt+G moves to the glyph size's slider, End takes it to its largest size; Alt+S is the Save
+// button's key, and Return on the slider saves too.
 TEST_F(ConfigureHostTest, ANewGlyphSizeAndSaveOrReturnWriteTheStoreAndEnd) {
     for (const char* save : {"alt+s", "Return"}) {
         SCOPED_TRACE(save);
         Start();
         FocusSheet();
         ASSERT_EQ(StoredGlyphSize(), 15) << "the preview's view wrote the defaults first";
-        Xdotool({"key", "alt+g", "ctrl+a"});
-        Xdotool({"type", "42"});
+        Xdotool({"key", "alt+g", "End"});
         Xdotool({"key", save});
         EXPECT_EQ(WaitForExit(10), 0);
-        EXPECT_EQ(StoredGlyphSize(), 42);
+        EXPECT_EQ(StoredGlyphSize(), 60);
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -307,8 +307,7 @@ TEST_F(ConfigureHostTest, EscapeCancelAndClosingTheWindowEndWithoutWriting) {
         FocusSheet();
         const std::string stored = StoreBytes();
         ASSERT_FALSE(stored.empty()) << "the preview's view wrote the defaults first";
-        Xdotool({"key", "alt+g", "ctrl+a"});
-        Xdotool({"type", "33"});
+        Xdotool({"key", "alt+g", "End"});
         way.leave();
         EXPECT_EQ(WaitForExit(10), 0);
         EXPECT_EQ(StoreBytes(), stored);

@@ -48,7 +48,8 @@ void ExpectFileHoldsDefaults(const std::string& file) {
     EXPECT_EQ(store.getString("version"), "1.0");
     EXPECT_FALSE(store.getBool("MainMonitorOnly"));
     const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 15},    {"LineDensity", 600}, {"FallSpeed", 80},
-                                                        {"ForwardSpeed", 20}, {"ClockSize", 90},    {"3DMode", 0}};
+                                                        {"ForwardSpeed", 20}, {"ClockSize", 90},    {"3DMode", 0},
+                                                        {"FrameDelay", 0}};
     for (const auto& [key, value] : integers) EXPECT_TRUE(written(key) && store.getInteger(key) == value) << key;
     const std::pair<const char*, bool> booleans[] = {
         {"MoveForward", true}, {"MoveSideways", false}, {"RandomForward", true}, {"ShowClock", false},

@@ -136,9 +136,7 @@ GdkRectangle OnScreen(GtkWidget* widget) {
 // 1920 x 1080 at GDK_SCALE=2 is 960 x 540 units: the whole sheet, its buttons with it, must lie
 // inside them, as on a 1280 x 720 screen at scale 1.
 TEST_F(SheetControlsTest, TheSheetAndItsButtonsFitTheScreen) {
-    const struct {
-        int width, height, scale;
-    } screens[] = {{1920, 1080, 2}, {1280, 720, 1}};
+    const struct { int width, height, scale; } screens[] = {{1920, 1080, 2}, {1280, 720, 1}};
     for (const auto& screen : screens) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " at scale " +
                      std::to_string(screen.scale));
@@ -193,11 +191,9 @@ TEST_F(SheetControlsTest, ControlsKeepTheirValuesWithinTheirKinds) {
     EXPECT_EQ(glyphSize->value(), 60);
     glyphSize->setValue(-3);
     EXPECT_EQ(glyphSize->value(), 5);
-    // Typed but not confirmed: the value read takes it, clamped like any other.
-    gtk_entry_set_text(GTK_ENTRY(glyphSize->widget()), "42");
+    // A dragged slider's value is read as the nearest whole number.
+    gtk_range_set_value(GTK_RANGE(glyphSize->widget()), 41.6);
     EXPECT_EQ(glyphSize->value(), 42);
-    gtk_entry_set_text(GTK_ENTRY(glyphSize->widget()), "99");
-    EXPECT_EQ(glyphSize->value(), 60);
     EXPECT_EQ(glyphSize->minValue(), 5);
     EXPECT_EQ(glyphSize->maxValue(), 60);
 
@@ -221,6 +217,24 @@ TEST_F(SheetControlsTest, ControlsKeepTheirValuesWithinTheirKinds) {
     EXPECT_EQ(showClock->state(), 0);
     showClock->setEnabled(true);
     EXPECT_TRUE(showClock->isEnabled());
+}
+
+// New words keep the file's access key (Alt and the letter) where they hold its letter: a
+// slider's through the label that names it, a check box's in its own words.
+TEST_F(SheetControlsTest, NewLabelsKeepTheirAccessKeys) {
+    auto file = InterfaceFile::load("Korvel3DSS", SheetOwner());
+    ASSERT_TRUE(file);
+    glyphSize->setLabel("Glyph size");  // the file's "_Glyph size:"
+    EXPECT_EQ(glyphSize->label(), "Glyph size");
+    GList* labels = gtk_widget_list_mnemonic_labels(glyphSize->widget());
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(labels->data)), static_cast<guint>(GDK_KEY_g));
+    g_list_free(labels);
+
+    showClock->setLabel("Show the clock");  // the file's "Show the _time"
+    EXPECT_EQ(showClock->label(), "Show _the clock");
+    showClock->setLabel("Clock_on");  // no t: no access key, and the underscore is the words'
+    EXPECT_EQ(showClock->label(), "Clock__on");
 }
 
 TEST_F(SheetControlsTest, AFailedLoadLeavesEveryMemberNone) {
