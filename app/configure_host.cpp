@@ -21,8 +21,10 @@
 
 namespace {
 
-// The preview pane's size in GTK units at the desktop's usual 96 dots per inch.
-constexpr int kPreviewWidth = 480, kPreviewHeight = 360;
+// The preview pane's least size in GTK units at the desktop's usual 96 dots per inch; it
+// takes whatever the sheet has beyond that. Small enough for the sheet to fit a 960 x 540
+// screen (1920 x 1080 at GDK_SCALE=2).
+constexpr int kPreviewWidth = 320, kPreviewHeight = 240;
 // The host polls the preview's window and ticks the saver this often; the engine keeps
 // the view's own animation interval.
 constexpr guint kPollMilliseconds = 5;

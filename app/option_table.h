@@ -20,7 +20,6 @@ struct PreferenceOption {
     OptionKind kind;
     std::vector<const char*> keys;  // the preference key, or a colour's red, green and blue keys
     const char* help;               // one line for --help and the man page
-    const char* label;              // the XScreenSaver settings dialog's label
 };
 
 // The display modes in the order of their stored values (0, 1, 2).
@@ -30,7 +29,8 @@ inline constexpr const char* kModeNames[] = {"3d", "2d", "random"};
 const std::vector<PreferenceOption>& PreferenceOptions();
 // The option of this name (a switch also by its "no-" name), or null; *negated tells which.
 const PreferenceOption* FindPreferenceOption(const std::string& name, bool* negated = nullptr);
-// The preference entry of an option's first key.
+// The preference entry of an option's first key, which holds its label (the sheet's and the
+// XScreenSaver dialog's).
 const PreferenceEntry& EntryOf(const PreferenceOption& option);
 // The metavariable shown after the option: "N", "COLOUR", "3d|2d|random", or "" for a switch.
 std::string Metavar(const PreferenceOption& option);
@@ -81,7 +81,5 @@ inline constexpr int kMaxFrames = 1000000;
 inline constexpr double kMaxRenderFps = 1000.0;
 // -delay's bounds in microseconds: up to ten seconds between frames.
 inline constexpr long kMaxDelayMicroseconds = 10000000;
-// The slow end of XScreenSaver's frame-rate slider: 0.1 s between frames, as its hacks offer.
-inline constexpr long kFrameRateSliderSlowest = 100000;
 // The view skips a frame over 10 s as a pause: below 0.1 frames per second every frame would be blank.
 inline constexpr double kMinRenderFps = 0.1;

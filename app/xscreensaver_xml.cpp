@@ -18,49 +18,29 @@ std::string Id(const char* name) {
     return id;
 }
 
-const char* ModeLabel(unsigned mode) {
-    static const char* labels[] = {"3-D field", "Flat columns", "Either, at random"};
-    return labels[mode];
+// The label the sheet shows too; a key without one is a mistake in the table.
+std::string Label(const PreferenceEntry& entry) {
+    if (!entry.label.text) throw std::logic_error(std::string("no label for the key ") + entry.key);
+    return entry.label.text;
 }
 
-// The words at the ends of a number's slider, as the shipped hacks label theirs.
-struct SliderEnds {
-    const char* option;
-    const char* low;
-    const char* high;
-};
-constexpr SliderEnds kSliderEnds[] = {
-    {"glyph-size", "Small", "Large"},  {"lines", "Few", "Many"},         {"fall-speed", "Slow", "Fast"},
-    {"forward-speed", "Slow", "Fast"}, {"clock-size", "Small", "Large"},
-};
-
-const SliderEnds& EndsOf(const PreferenceOption& option) {
-    for (const SliderEnds& ends : kSliderEnds)
-        if (std::string(ends.option) == option.name) return ends;
-    // A new number option needs its slider's words here.
-    throw std::logic_error(std::string("no slider labels for --") + option.name);
-}
-
-std::string Slider(const PreferenceOption& option) {
-    const PreferenceEntry& entry = EntryOf(option);
-    const SliderEnds& ends = EndsOf(option);
-    return "    <number id=\"" + Id(option.name) + "\" type=\"slider\" arg=\"-" + option.name + " %\"\n" +
-           "            _label=\"" + option.label + "\" _low-label=\"" + ends.low + "\" _high-label=\"" + ends.high +
+// A slider as the sheet's: the table's label, words at its ends, offered range and default.
+std::string Slider(const std::string& id, const std::string& option, const PreferenceEntry& entry) {
+    if (!entry.label.low || !entry.label.high)
+        throw std::logic_error(std::string("no slider words for the key ") + entry.key);
+    return "    <number id=\"" + id + "\" type=\"slider\" arg=\"-" + option + " %\"\n" + "            _label=\"" +
+           Label(entry) + "\" _low-label=\"" + entry.label.low + "\" _high-label=\"" + entry.label.high +
            "\"\n            low=\"" + std::to_string(entry.offered->min) + "\" high=\"" +
            std::to_string(entry.offered->max) + "\" default=\"" +
-           std::to_string(std::get<int32_t>(entry.defaultValue)) + "\"/>\n";
+           std::to_string(std::get<int32_t>(entry.defaultValue)) + "\"" +
+           (entry.label.inverted ? "\n            convert=\"invert\"" : "") + "/>\n";
 }
+
+std::string Slider(const PreferenceOption& option) { return Slider(Id(option.name), option.name, EntryOf(option)); }
 
 // XScreenSaver's frame-rate slider: its -delay in microseconds, shown inverted so that
 // "High" is to the right. 0 (the default, passed as no option) is the display's rate.
-std::string FrameRateSlider() {
-    return "    <number id=\"delay\" type=\"slider\" arg=\"-delay %\"\n"
-           "            _label=\"Frame rate\" _low-label=\"Low\" _high-label=\"High\"\n"
-           "            low=\"0\" high=\"" +
-           std::to_string(kFrameRateSliderSlowest) +
-           "\" default=\"0\"\n"
-           "            convert=\"invert\"/>\n";
-}
+std::string FrameRateSlider() { return Slider("delay", "delay", *FindPreference("FrameDelay")); }
 
 std::string Hex(float component) {
     char text[4];
@@ -72,14 +52,14 @@ std::string Hex(float component) {
 std::string ColourField(const PreferenceOption& option) {
     std::string initial;
     for (const char* key : option.keys) initial += Hex(std::get<float>(FindPreference(key)->defaultValue));
-    return "    <string id=\"" + Id(option.name) + "\" _label=\"" + option.label + " (default " + initial +
+    return "    <string id=\"" + Id(option.name) + "\" _label=\"" + Label(EntryOf(option)) + " (default " + initial +
            ")\" arg=\"-" + option.name + " %\"/>\n";
 }
 
 std::string Switch(const PreferenceOption& option) {
     const PreferenceEntry& entry = EntryOf(option);
     // The dialog passes the switch that moves away from the default.
-    return "    <boolean id=\"" + Id(option.name) + "\" _label=\"" + option.label + "\" " +
+    return "    <boolean id=\"" + Id(option.name) + "\" _label=\"" + Label(entry) + "\" " +
            (std::get<bool>(entry.defaultValue) ? "arg-unset=\"-no-" + std::string(option.name)
                                                : "arg-set=\"-" + std::string(option.name)) +
            "\"/>\n";
@@ -89,7 +69,7 @@ std::string ModeSelect(const PreferenceOption& option) {
     const int32_t initial = std::get<int32_t>(EntryOf(option).defaultValue);
     std::string xml = "    <select id=\"" + Id(option.name) + "\">\n";
     for (unsigned mode = 0; mode < std::size(kModeNames); ++mode) {
-        xml += "      <option id=\"" + std::string(kModeNames[mode]) + "\" _label=\"" + ModeLabel(mode) + "\"";
+        xml += "      <option id=\"" + std::string(kModeNames[mode]) + "\" _label=\"" + kModeLabels[mode] + "\"";
         if (static_cast<int32_t>(mode) != initial)
             xml += " arg-set=\"-" + std::string(option.name) + " " + kModeNames[mode] + "\"";
         xml += "/>\n";

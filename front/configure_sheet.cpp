@@ -1,7 +1,9 @@
 #include "front/configure_sheet.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "base/alert.h"
 #include "base/log.h"
@@ -14,9 +16,11 @@ namespace {
 
 const PreferenceBounds& Offered(const char* key) { return *FindPreference(key)->offered; }
 
+// The slider as the XScreenSaver dialog shows it: the table's range and the words at its ends.
 void OfferRange(IntegerField* field, const char* key) {
-    const PreferenceBounds& range = Offered(key);
-    field->setRange(range.min, range.max);
+    const PreferenceEntry& entry = *FindPreference(key);
+    field->setRange(entry.offered->min, entry.offered->max);
+    field->setEnds(entry.label.low, entry.label.high, entry.label.inverted);
 }
 
 int State(bool on) { return on ? 1 : 0; }
@@ -52,6 +56,8 @@ void ConfigureSheet::fillControls(bool mainMonitorOnly, const SETTINGS& s) {
     view.oRandomMove->setState(State(s.RANDFORWARDSPEED));
     view.oCodeRotation->setState(State(s.CAMROTATION));
     view.oShadedLines->setState(State(s.SHADED2D));
+    view.oBanners->setState(State(s.BANNERS));
+    view.oFrameRate->setValue(s.FRAMEDELAY);
     view.oCodeColour->setColor(DeviceColour(s.Col1));
     view.oHighlightColour->setColor(DeviceColour(s.Col2));
     view.oBGColour->setColor(DeviceColour(s.BGCol));
@@ -79,6 +85,8 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
             {"oHighlightColour", &oHighlightColour},
             {"oLineDensity", &oLineDensity},
             {"oMainMonitorOnly", &oMainMonitorOnly},
+            {"oBanners", &oBanners},
+            {"oFrameRate", &oFrameRate},
             {"oRandomMove", &oRandomMove},
             {"oShadedLines", &oShadedLines},
             {"oShowClock", &oShowClock},
@@ -98,18 +106,43 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
             Log(LogLevel::Error, "the configuration sheet cannot be loaded: %s", error.c_str());
             return nullptr;
         }
-        // The spin buttons offer the preference table's ranges, whatever the file says.
-        OfferRange(oGlyphSize, "GlyphSize");
-        OfferRange(oLineDensity, "LineDensity");
-        OfferRange(oFallSpeed, "FallSpeed");
-        OfferRange(oForwardSpeed, "ForwardSpeed");
-        OfferRange(oClockSize, "ClockSize");
+        labelControls();
         // Closing the window is a cancel.
         configureSheet->setCloseAction([this] { configureSheet_cancel(nullptr); });
     }
     fillControls(view_.MainMonitorOnly, view_.mySettings);
     configureSheet_updatestates();
     return configureSheet;
+}
+
+void ConfigureSheet::labelControls() {
+    // The sliders offer the preference table's ranges, whatever the file says.
+    const std::pair<IntegerField*, const char*> sliders[] = {{oGlyphSize, "GlyphSize"}, {oLineDensity, "LineDensity"},
+                                                             {oFallSpeed, "FallSpeed"}, {oForwardSpeed, "ForwardSpeed"},
+                                                             {oClockSize, "ClockSize"}, {oFrameRate, "FrameDelay"}};
+    for (const auto& [slider, key] : sliders) OfferRange(slider, key);
+    // A colour by its red component's key.
+    const std::pair<Control*, const char*> labelled[] = {{o2DMode, "3DMode"},
+                                                         {oGlyphSize, "GlyphSize"},
+                                                         {oLineDensity, "LineDensity"},
+                                                         {oFallSpeed, "FallSpeed"},
+                                                         {oForwardSpeed, "ForwardSpeed"},
+                                                         {oClockSize, "ClockSize"},
+                                                         {oFrameRate, "FrameDelay"},
+                                                         {oShadedLines, "Shaded2D"},
+                                                         {oForwardMove, "MoveForward"},
+                                                         {oRandomMove, "RandomForward"},
+                                                         {oSideMove, "MoveSideways"},
+                                                         {oCodeRotation, "CamRotation"},
+                                                         {oShowClock, "ShowClock"},
+                                                         {o12HrClock, "Clock12Hr"},
+                                                         {oMainMonitorOnly, "MainMonitorOnly"},
+                                                         {oBanners, "Banners"},
+                                                         {oCodeColour, "Col1R"},
+                                                         {oHighlightColour, "Col2R"},
+                                                         {oBGColour, "BGColR"}};
+    for (const auto& [control, key] : labelled) control->setLabel(FindPreference(key)->label.text);
+    o2DMode->setItems({std::begin(kModeLabels), std::end(kModeLabels)});
 }
 
 void ConfigureSheet::configureSheet_updatestates() {
@@ -162,6 +195,8 @@ void ConfigureSheet::configureSheet_save(void*) {
     s.CLOCK12HR = On(o12HrClock);
     s.CAMROTATION = On(oCodeRotation);
     s.SHADED2D = On(oShadedLines);
+    s.BANNERS = On(oBanners);
+    s.FRAMEDELAY = oFrameRate->value();
     TakeColour(oCodeColour, s.Col1);
     TakeColour(oHighlightColour, s.Col2);
     TakeColour(oBGColour, s.BGCol);

@@ -45,6 +45,8 @@ public:
     ColourButton* oHighlightColour = nullptr;
     IntegerField* oLineDensity = nullptr;
     CheckBox* oMainMonitorOnly = nullptr;
+    CheckBox* oBanners = nullptr;
+    IntegerField* oFrameRate = nullptr;  // the least time between frames, shown as a rate
     CheckBox* oRandomMove = nullptr;
     CheckBox* oShadedLines = nullptr;
     CheckBox* oShowClock = nullptr;
@@ -54,6 +56,8 @@ public:
 
 private:
     void fillControls(bool mainMonitorOnly, const SETTINGS& settings);
+    // Every control's words, a slider's range and ends, and the view's items from the table.
+    void labelControls();
 
     Korvel3DSSView& view_;
     std::unique_ptr<InterfaceFile> interfaceFile_;

@@ -9,20 +9,22 @@ using IntField = int32_t* (*)(PreferenceFields);
 using UnsignedField = uint32_t* (*)(PreferenceFields);
 using FloatField = float* (*)(PreferenceFields);
 
-PreferenceEntry Flag(const char* key, bool initial, BoolField field) { return {key, initial, field, std::nullopt}; }
+PreferenceEntry Flag(const char* key, bool initial, BoolField field, const char* label) {
+    return {key, initial, field, std::nullopt, std::nullopt, {label}};
+}
 
-PreferenceEntry Whole(const char* key, int32_t initial, IntField field, PreferenceBounds offered,
-                      std::optional<PreferenceBounds> safe = std::nullopt) {
-    return {key, initial, field, safe, offered};
+PreferenceEntry Whole(const char* key, int32_t initial, IntField field, PreferenceBounds offered, PreferenceBounds safe,
+                      PreferenceLabel label) {
+    return {key, initial, field, safe, offered, label};
 }
 
 PreferenceEntry Whole(const char* key, int32_t initial, UnsignedField field, PreferenceBounds offered,
-                      PreferenceBounds safe) {
-    return {key, initial, field, safe, offered};
+                      PreferenceBounds safe, PreferenceLabel label) {
+    return {key, initial, field, safe, offered, label};
 }
 
-PreferenceEntry Decimal(const char* key, float initial, FloatField field) {
-    return {key, initial, field, std::nullopt};
+PreferenceEntry Decimal(const char* key, float initial, FloatField field, const char* label = nullptr) {
+    return {key, initial, field, std::nullopt, std::nullopt, {label}};
 }
 
 // The only values that break the saver: a glyph size below 1 divides by zero, a fall speed
@@ -43,38 +45,57 @@ constexpr PreferenceBounds kForwardSpeedBounds{-1000, 1000};
 constexpr PreferenceBounds kClockSizeBounds{1, 768};
 // 0 the 3-D field, 1 flat, 2 a random choice of them, as any larger value would also be.
 constexpr PreferenceBounds kModeBounds{0, 2};
+// The least microseconds from one frame to the next, as XScreenSaver's -delay: 0 is the
+// display's rate; up to ten seconds. The sheet and the dialog offer up to 0.1 s (10 frames a
+// second), as XScreenSaver's hacks do.
+constexpr PreferenceBounds kFrameDelayBounds{0, 10000000};
 
 std::vector<PreferenceEntry> BuildTable() {
     using F = PreferenceFields;
     return {
         {kVersionKey, kVersionMark, std::monostate{}, std::nullopt},
-        Flag("MainMonitorOnly", false, [](F f) { return &f.MainMonitorOnly; }),
-        Whole(
-            "GlyphSize", 15, [](F f) { return &f.settings.GLYPHSIZE; }, {5, 60}, kGlyphSizeBounds),
-        Whole(
-            "LineDensity", 600, [](F f) { return &f.settings.TOT_NUM_LINES; }, {50, 5000}, kLineCountBounds),
-        Whole(
-            "FallSpeed", 80, [](F f) { return &f.settings.FALLSPEED; }, {0, 300}, kFallSpeedBounds),
-        Whole(
-            "ForwardSpeed", 20, [](F f) { return &f.settings.FORWARDSPEED; }, {0, 100}, kForwardSpeedBounds),
-        Whole(
-            "ClockSize", 90, [](F f) { return &f.settings.CLOCKSIZE; }, {20, 300}, kClockSizeBounds),
-        Whole(
-            "3DMode", 0, [](F f) { return &f.settings.MODE; }, {0, 2}, kModeBounds),  // 3-D, flat, random
-        Flag("MoveForward", true, [](F f) { return &f.settings.FORWARDMOTION; }),
-        Flag("MoveSideways", false, [](F f) { return &f.settings.SIDEWAYSMOTION; }),
-        Flag("RandomForward", true, [](F f) { return &f.settings.RANDFORWARDSPEED; }),
-        Flag("ShowClock", false, [](F f) { return &f.settings.SHOWCLOCK; }),
-        Flag("Clock12Hr", false, [](F f) { return &f.settings.CLOCK12HR; }),
-        Flag("CamRotation", true, [](F f) { return &f.settings.CAMROTATION; }),
-        Flag("Shaded2D", true, [](F f) { return &f.settings.SHADED2D; }),
-        Decimal("Col1R", 0.0f, [](F f) { return &f.settings.Col1.r; }),
+        Flag(
+            "MainMonitorOnly", false, [](F f) { return &f.MainMonitorOnly; }, "Main monitor only"),
+        Whole("GlyphSize", 15, [](F f) { return &f.settings.GLYPHSIZE; }, {5, 60}, kGlyphSizeBounds,
+              {"Glyph size", "Small", "Large"}),
+        Whole("LineDensity", 600, [](F f) { return &f.settings.TOT_NUM_LINES; }, {50, 5000}, kLineCountBounds,
+              {"Number of lines", "Few", "Many"}),
+        Whole("FallSpeed", 80, [](F f) { return &f.settings.FALLSPEED; }, {0, 300}, kFallSpeedBounds,
+              {"Fall speed", "Slow", "Fast"}),
+        Whole("ForwardSpeed", 20, [](F f) { return &f.settings.FORWARDSPEED; }, {0, 100}, kForwardSpeedBounds,
+              {"Forward speed", "Slow", "Fast"}),
+        Whole("ClockSize", 90, [](F f) { return &f.settings.CLOCKSIZE; }, {20, 300}, kClockSizeBounds,
+              {"Clock size", "Small", "Large"}),
+        Whole("3DMode", 0, [](F f) { return &f.settings.MODE; }, {0, 2}, kModeBounds,
+              {"Display mode"}),  // 3-D, flat, random
+        Whole("FrameDelay", 0, [](F f) { return &f.settings.FRAMEDELAY; }, {0, 100000}, kFrameDelayBounds,
+              {"Frame rate", "Low", "High", true}),
+        Flag(
+            "MoveForward", true, [](F f) { return &f.settings.FORWARDMOTION; }, "Fly forward"),
+        Flag(
+            "MoveSideways", false, [](F f) { return &f.settings.SIDEWAYSMOTION; }, "Sideways drift"),
+        Flag(
+            "RandomForward", true, [](F f) { return &f.settings.RANDFORWARDSPEED; }, "Random forward speed"),
+        Flag(
+            "ShowClock", false, [](F f) { return &f.settings.SHOWCLOCK; }, "Show the clock"),
+        Flag(
+            "Clock12Hr", false, [](F f) { return &f.settings.CLOCK12HR; }, "12-hour clock"),
+        Flag(
+            "CamRotation", true, [](F f) { return &f.settings.CAMROTATION; }, "Rotate the camera"),
+        Flag(
+            "Shaded2D", true, [](F f) { return &f.settings.SHADED2D; }, "Shaded columns (2-D)"),
+        Flag(
+            "Banners", true, [](F f) { return &f.settings.BANNERS; }, "Show the intro and banners"),
+        Decimal(
+            "Col1R", 0.0f, [](F f) { return &f.settings.Col1.r; }, "Code colour"),
         Decimal("Col1G", 0.7f, [](F f) { return &f.settings.Col1.g; }),
         Decimal("Col1B", 0.0f, [](F f) { return &f.settings.Col1.b; }),
-        Decimal("Col2R", 0.4f, [](F f) { return &f.settings.Col2.r; }),
+        Decimal(
+            "Col2R", 0.4f, [](F f) { return &f.settings.Col2.r; }, "Highlight colour"),
         Decimal("Col2G", 1.0f, [](F f) { return &f.settings.Col2.g; }),
         Decimal("Col2B", 0.8f, [](F f) { return &f.settings.Col2.b; }),
-        Decimal("BGColR", 0.0f, [](F f) { return &f.settings.BGCol.r; }),
+        Decimal(
+            "BGColR", 0.0f, [](F f) { return &f.settings.BGCol.r; }, "Background colour"),
         Decimal("BGColG", 0.0f, [](F f) { return &f.settings.BGCol.g; }),
         Decimal("BGColB", 0.0f, [](F f) { return &f.settings.BGCol.b; }),
     };

@@ -36,6 +36,20 @@ struct PreferenceBounds {
     int32_t max;
 };
 
+// What the settings sheet and XScreenSaver's dialog call a key, in the same words: its
+// label and, for an integer shown as a slider, the words at the slider's two ends. A colour
+// is labelled on its red component; its green and blue, and the version mark, have none.
+struct PreferenceLabel {
+    const char* text = nullptr;
+    const char* low = nullptr;
+    const char* high = nullptr;
+    // The slider runs from max at its left to min at its right (a delay shown as a rate).
+    bool inverted = false;
+};
+
+// The display modes' names in the order of their stored values (0, 1, 2).
+inline constexpr const char* kModeLabels[] = {"3-D field", "Flat columns", "Either, at random"};
+
 struct PreferenceEntry {
     const char* key;
     PreferenceDefault defaultValue;
@@ -44,14 +58,15 @@ struct PreferenceEntry {
     // The range the configuration sheet and the command line offer: friendly values
     // well inside the safe bounds (integers only; none for the others).
     std::optional<PreferenceBounds> offered = std::nullopt;
+    PreferenceLabel label = {};
 
     PreferenceKind kind() const { return static_cast<PreferenceKind>(defaultValue.index()); }
 };
 
-// Every stored key in the store's order: "version", "MainMonitorOnly", the six integers,
-// the seven booleans, the nine colour components.
+// Every stored key in the store's order: "version", "MainMonitorOnly", the seven integers,
+// the eight booleans, the nine colour components.
 const std::vector<PreferenceEntry>& PreferenceTable();
-// The bound keys in reading order: "MainMonitorOnly", "3DMode", the other five integers,
+// The bound keys in reading order: "MainMonitorOnly", "3DMode", the other six integers,
 // the booleans, the colour components.
 const std::vector<const PreferenceEntry*>& PreferenceReadOrder();
 // The entry of a key, or null.

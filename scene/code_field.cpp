@@ -24,6 +24,7 @@ KORVELCODE::KORVELCODE()
       SHOWCLOCK(false),
       CLOCK12HR(false),
       CLOCKSIZE(90),
+      BANNERS(true),
       LINES(nullptr),
       SIDESPEED(0.0f),
       SIDETARGET(0.0f),
@@ -58,6 +59,7 @@ void KORVELCODE::Setup(const SETTINGS* settings) {
     SHOWCLOCK = settings->SHOWCLOCK;
     CLOCK12HR = settings->CLOCK12HR;
     CLOCKSIZE = settings->CLOCKSIZE;
+    BANNERS = settings->BANNERS;
     CAMERA.CAMROTATION = settings->CAMROTATION;
     if (IS2D) CAMERA.CAMROTATION = false;
 

@@ -44,6 +44,7 @@ public:
     bool SHOWCLOCK;
     bool CLOCK12HR;
     uint32_t CLOCKSIZE;
+    bool BANNERS;
     ONELINE* LINES;
     float SIDESPEED;
     float SIDETARGET;

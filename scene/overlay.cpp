@@ -105,22 +105,26 @@ void SSMAIN::DoOverlay() {
     glEnable(GL_BLEND);
 
     // Banners wholly below or above the view cover no pixel: their pictures need not be
-    // there yet.
+    // there yet. Switched off, they still take their turns above (their random draws keep
+    // the field's order) but draw nothing, and neither does the intro.
+    const bool banners = !CODE || CODE->BANNERS;
     const bool bannersInView = BANNERPOS.y + 32 > 0 && BANNERPOS.y < height;
-    glPushMatrix();
-    glScalef(k, k, 1);
-    glPushMatrix();
-    glTranslatef(BANNERPOS.x, BANNERPOS.y, 0);
-    glBindTexture(GL_TEXTURE_2D, SlotTexture(kSmallBannerSlot, bannersInView));
-    BannerQuad(256, 32);
-    glPopMatrix();
+    if (banners) {
+        glPushMatrix();
+        glScalef(k, k, 1);
+        glPushMatrix();
+        glTranslatef(BANNERPOS.x, BANNERPOS.y, 0);
+        glBindTexture(GL_TEXTURE_2D, SlotTexture(kSmallBannerSlot, bannersInView));
+        BannerQuad(256, 32);
+        glPopMatrix();
 
-    glPushMatrix();
-    glTranslatef(width * 0.5 - 256, BANNERPOS.y, 0);
-    glBindTexture(GL_TEXTURE_2D, SlotTexture(BANNERSLOT, bannersInView));
-    BannerQuad(512, 32);
-    glPopMatrix();
-    glPopMatrix();
+        glPushMatrix();
+        glTranslatef(width * 0.5 - 256, BANNERPOS.y, 0);
+        glBindTexture(GL_TEXTURE_2D, SlotTexture(BANNERSLOT, bannersInView));
+        BannerQuad(512, 32);
+        glPopMatrix();
+        glPopMatrix();
+    }
 
     glDisable(GL_BLEND);
     // From here on the view is 1024 x 768 units, whatever its size.
@@ -163,7 +167,7 @@ void SSMAIN::DoOverlay() {
 
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
-    if (!INTRODONE) DoIntro();
+    if (!INTRODONE && banners) DoIntro();
 }
 
 void SSMAIN::DoIntro() {

@@ -12,5 +12,6 @@ bool operator==(const SETTINGS& a, const SETTINGS& b) {
            a.FORWARDSPEED == b.FORWARDSPEED && SameColour(a.Col1, b.Col1) && SameColour(a.Col2, b.Col2) &&
            SameColour(a.BGCol, b.BGCol) && a.SHADED2D == b.SHADED2D && a.RANDFORWARDSPEED == b.RANDFORWARDSPEED &&
            a.SHOWCLOCK == b.SHOWCLOCK && a.CLOCK12HR == b.CLOCK12HR && a.CLOCKSIZE == b.CLOCKSIZE &&
-           a.CAMROTATION == b.CAMROTATION;
+           a.CAMROTATION == b.CAMROTATION && a.BANNERS == b.BANNERS &&
+           a.FRAMEDELAY == b.FRAMEDELAY;
 }

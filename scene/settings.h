@@ -21,6 +21,8 @@ struct SETTINGS {
     bool CLOCK12HR = false;
     uint32_t CLOCKSIZE = 0;
     bool CAMROTATION = false;
+    bool BANNERS = true;
+    int32_t FRAMEDELAY = 0;  // the least microseconds between frames on a display; 0: the display's rate  // the intro and the sliding banners over the field, as the design has them
 };
 
 // Field by field, colours by all four components.

@@ -5,7 +5,9 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -21,27 +23,88 @@ void CheckBox::setState(int state) { gtk_toggle_button_set_active(GTK_TOGGLE_BUT
 
 int CheckBox::state() const { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget())) ? 1 : 0; }
 
-void IntegerField::setValue(int value) { gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget()), value); }
+namespace {
 
-int IntegerField::value() const {
-    // Typed text becomes the value only when confirmed; a value read now takes it, as a
-    // user who types a number and presses Save expects.
-    gtk_spin_button_update(GTK_SPIN_BUTTON(widget()));
-    return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget()));
+// The letter after the first lone underscore, or 0.
+char MnemonicOf(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '_') continue;
+        if (text[i + 1] != '_') return text[i + 1];
+        ++i;
+    }
+    return 0;
 }
 
-void IntegerField::setRange(int min, int max) { gtk_spin_button_set_range(GTK_SPIN_BUTTON(widget()), min, max); }
+// The words with an underscore before the first letter that matches, either case.
+std::string WithMnemonic(const std::string& text, char letter) {
+    std::string out;
+    bool placed = letter == 0;
+    for (char c : text) {
+        if (c == '_') out += '_';  // a literal underscore
+        if (!placed && g_ascii_tolower(c) == g_ascii_tolower(letter)) {
+            out += '_';
+            placed = true;
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Control::setLabel(const std::string& text) {
+    if (GTK_IS_TOGGLE_BUTTON(widget_)) {
+        const gchar* old = gtk_button_get_label(GTK_BUTTON(widget_));
+        gtk_button_set_use_underline(GTK_BUTTON(widget_), TRUE);
+        gtk_button_set_label(GTK_BUTTON(widget_), WithMnemonic(text, MnemonicOf(old ? old : "")).c_str());
+        return;
+    }
+    GList* labels = gtk_widget_list_mnemonic_labels(widget_);
+    for (GList* l = labels; l; l = l->next) {
+        GtkLabel* label = GTK_LABEL(l->data);
+        gtk_label_set_text_with_mnemonic(label, WithMnemonic(text, MnemonicOf(gtk_label_get_label(label))).c_str());
+    }
+    g_list_free(labels);
+}
+
+std::string Control::label() const {
+    if (GTK_IS_TOGGLE_BUTTON(widget_)) {
+        const gchar* text = gtk_button_get_label(GTK_BUTTON(widget_));
+        return text ? text : "";
+    }
+    GList* labels = gtk_widget_list_mnemonic_labels(widget_);
+    std::string text = labels ? gtk_label_get_text(GTK_LABEL(labels->data)) : "";
+    g_list_free(labels);
+    return text;
+}
+
+void IntegerField::setValue(int value) { gtk_range_set_value(GTK_RANGE(widget()), value); }
+
+int IntegerField::value() const { return static_cast<int>(std::lround(gtk_range_get_value(GTK_RANGE(widget())))); }
+
+void IntegerField::setRange(int min, int max) {
+    GtkRange* range = GTK_RANGE(widget());
+    gtk_range_set_range(range, min, max);
+    const double span = max - min;
+    gtk_range_set_increments(range, std::max(1.0, std::round(span / 100)), std::max(1.0, std::round(span / 10)));
+}
 
 int IntegerField::minValue() const {
-    double min = 0, max = 0;
-    gtk_spin_button_get_range(GTK_SPIN_BUTTON(widget()), &min, &max);
-    return static_cast<int>(min);
+    return static_cast<int>(gtk_adjustment_get_lower(gtk_range_get_adjustment(GTK_RANGE(widget()))));
 }
 
 int IntegerField::maxValue() const {
-    double min = 0, max = 0;
-    gtk_spin_button_get_range(GTK_SPIN_BUTTON(widget()), &min, &max);
-    return static_cast<int>(max);
+    return static_cast<int>(gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(widget()))));
+}
+
+void IntegerField::setEnds(const std::string& left, const std::string& right, bool inverted) {
+    GtkRange* range = GTK_RANGE(widget());
+    gtk_range_set_inverted(range, inverted);
+    if (!GTK_IS_SCALE(range)) return;
+    GtkScale* scale = GTK_SCALE(range);
+    gtk_scale_clear_marks(scale);
+    gtk_scale_add_mark(scale, inverted ? maxValue() : minValue(), GTK_POS_BOTTOM, left.c_str());
+    gtk_scale_add_mark(scale, inverted ? minValue() : maxValue(), GTK_POS_BOTTOM, right.c_str());
 }
 
 int ChoiceBox::itemCount() const {
@@ -54,6 +117,25 @@ void ChoiceBox::select(int index) {
 }
 
 int ChoiceBox::selectedIndex() const { return gtk_combo_box_get_active(GTK_COMBO_BOX(widget())); }
+
+void ChoiceBox::setItems(const std::vector<std::string>& items) {
+    GtkComboBoxText* box = GTK_COMBO_BOX_TEXT(widget());
+    const int selected = selectedIndex();
+    gtk_combo_box_text_remove_all(box);
+    for (const std::string& item : items) gtk_combo_box_text_append_text(box, item.c_str());
+    select(selected);
+}
+
+std::string ChoiceBox::itemText(int index) const {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(widget()));
+    GtkTreeIter iter;
+    if (!model || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, index)) return "";
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, gtk_combo_box_get_entry_text_column(GTK_COMBO_BOX(widget())), &text, -1);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
 
 void ColourButton::setColor(const SheetColour& color) {
     const GdkRGBA rgba{color.red, color.green, color.blue, color.alpha};
@@ -131,7 +213,38 @@ SheetWindow::SheetWindow(_GtkWidget* window) : window_(window) {
 // The interface file that made the window destroys it.
 SheetWindow::~SheetWindow() { g_signal_handler_disconnect(window_, deleteHandler_); }
 
-void SheetWindow::present() { gtk_window_present(GTK_WINDOW(window_)); }
+namespace {
+
+// A window manager's frame and panels take some of the work area: a margin keeps the
+// window's own edges (and its buttons) on the screen.
+constexpr double kShareOfWorkArea = 0.9;
+
+void FitToWorkArea(GtkWindow* window) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(window), &least, nullptr);
+    int width = 0, height = 0;
+    gtk_window_get_default_size(window, &width, &height);
+    if (width <= 0 || height <= 0) return;
+    width = std::max(least.width, std::min(width, static_cast<int>(area.width * kShareOfWorkArea)));
+    height = std::max(least.height, std::min(height, static_cast<int>(area.height * kShareOfWorkArea)));
+    gtk_window_set_default_size(window, width, height);
+}
+
+}  // namespace
+
+void SheetWindow::present() {
+    if (!fitted_) {
+        FitToWorkArea(GTK_WINDOW(window_));
+        fitted_ = true;
+    }
+    gtk_window_present(GTK_WINDOW(window_));
+}
 
 bool SheetWindow::isVisible() const { return gtk_widget_get_visible(window_); }
 
@@ -251,9 +364,9 @@ std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, cons
                                             else if constexpr (std::is_same_v<Member, CheckBox>)
                                                 return GTK_IS_TOGGLE_BUTTON(object) != 0;
                                             else if constexpr (std::is_same_v<Member, IntegerField>)
-                                                return GTK_IS_SPIN_BUTTON(object) != 0;
+                                                return GTK_IS_SCALE(object) != 0;
                                             else if constexpr (std::is_same_v<Member, ChoiceBox>)
-                                                return GTK_IS_COMBO_BOX(object) != 0;
+                                                return GTK_IS_COMBO_BOX_TEXT(object) != 0;
                                             else if constexpr (std::is_same_v<Member, PreviewPane>)
                                                 return GTK_IS_DRAWING_AREA(object) != 0;
                                             else

@@ -25,6 +25,11 @@ public:
 
     void setEnabled(bool enabled);
     bool isEnabled() const;
+    // Words the control is known by: a check box's own, or else those of the labels that
+    // name it (their mnemonic widget). The underlined letter (Alt and it moves here) stays the one the file gave,
+    // where the new words have it.
+    void setLabel(const std::string& text);
+    std::string label() const;
     // The GTK widget (for the host and for tests).
     _GtkWidget* widget() const { return widget_; }
 
@@ -40,17 +45,20 @@ public:
     int state() const;
 };
 
-// A spin button holding a whole number; it keeps its value within its range.
+// A slider holding a whole number; it keeps its value within its range.
 class IntegerField : public Control {
 public:
     using Control::Control;
     // A value outside the range is brought to its nearer end.
     void setValue(int value);
-    // The value shown, taking any number the user has typed but not yet confirmed.
     int value() const;
+    // The range, with steps of a hundredth of it for the arrow keys and a tenth for Page Up
+    // and Page Down.
     void setRange(int min, int max);
     int minValue() const;
     int maxValue() const;
+    // The words under the slider's left and right ends; inverted, max is at the left.
+    void setEnds(const std::string& left, const std::string& right, bool inverted);
 };
 
 // A pop-up menu of items; the selected item is known by its index.
@@ -62,6 +70,9 @@ public:
     // -1 when no item is selected.
     int selectedIndex() const;
     int itemCount() const;
+    // The items' words, in order; the selection is kept by index.
+    void setItems(const std::vector<std::string>& items);
+    std::string itemText(int index) const;
 };
 
 // A colour button's colour in RGB, each component 0.0 to 1.0.
@@ -108,7 +119,8 @@ public:
 
     enum class Response { Cancel = 0, Save = 1 };
 
-    // Shows the window and raises it.
+    // Shows the window and raises it; the first time at its file's default size, shrunk
+    // to fit the work area of the monitor it opens on (never below what it needs).
     void present();
     bool isVisible() const;
     // The host's end: hides the window, then calls the host's handler.
@@ -124,6 +136,7 @@ public:
 private:
     _GtkWidget* window_;
     unsigned long deleteHandler_ = 0;
+    bool fitted_ = false;
     std::function<void(Response)> endHandler_;
     std::function<void()> closeAction_;
 };

@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -234,8 +235,9 @@ TEST_F(ConfigureHostTest, ThePreviewDrawsInsideTheSheetWhichIsTheOnlyWindow) {
     XWindowAttributes a{};
     OpenSheetWithItsPane(&pane, &a);
     if (HasFatalFailure()) return;
-    EXPECT_GE(a.width, 480);
-    EXPECT_GE(a.height, 360);
+    // Beside the controls, at least its least size.
+    EXPECT_GE(a.width, 320);
+    EXPECT_GE(a.height, 240);
     // Glyphs fall over the whole pane, in every quarter of it.
     ExpectCodeInEveryQuarter(pane, 50, "");
     EXPECT_EQ(ShownTopLevels(), 1) << "no preview window of its own beside the sheet";
@@ -256,22 +258,32 @@ TEST_F(ConfigureHostTest, UnderGdkScaleThePreviewDrawsAtItsSizeInDevicePixels) {
     XWindowAttributes a{};
     OpenSheetWithItsPane(&pane, &a);
     if (HasFatalFailure()) return;
-    EXPECT_GE(a.width, 960);
-    EXPECT_GE(a.height, 720);
+    EXPECT_GE(a.width, 640);
+    EXPECT_GE(a.height, 480);
     // A saver drawing at the pane's size in GTK units would leave three quarters black.
     ExpectCodeInEveryQuarter(pane, 200, "");
 }
 
-TEST_F(ConfigureHostTest, TypingAGlyphSizeAndPressingSaveWritesTheStoreAndEnds) {
-    Start();
-    FocusSheet();
-    ASSERT_EQ(StoredGlyphSize(), 15) << "the preview's view wrote the defaults first";
-    // Alt+G is the glyph size's mnemonic, Alt+S the Save button's.
-    Xdotool({"key", "alt+g", "ctrl+a"});
-    Xdotool({"type", "42"});
-    Xdotool({"key", "alt+s"});
-    EXPECT_EQ(WaitForExit(10), 0);
-    EXPECT_EQ(StoredGlyphSize(), 42);
+// Alt+G moves to the glyph size's slider, End takes it to its largest size; Alt+S is the Save
+// button's key, and Return on the slider saves too.
+TEST_F(ConfigureHostTest, ANewGlyphSizeAndSaveOrReturnWriteTheStoreAndEnd) {
+    for (const char* save : {"alt+s", "Return"}) {
+        SCOPED_TRACE(save);
+        Start();
+        FocusSheet();
+        ASSERT_EQ(StoredGlyphSize(), 15) << "the preview's view wrote the defaults first";
+        Xdotool({"key", "alt+g", "End"});
+        Xdotool({"key", save});
+        EXPECT_EQ(WaitForExit(10), 0);
+        EXPECT_EQ(StoredGlyphSize(), 60);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        // The next opening starts from the defaults again.
+        std::remove((config / "zqKorvel3D").c_str());
+    }
 }
 
 TEST_F(ConfigureHostTest, EscapeCancelAndClosingTheWindowEndWithoutWriting) {
@@ -295,8 +307,7 @@ TEST_F(ConfigureHostTest, EscapeCancelAndClosingTheWindowEndWithoutWriting) {
         FocusSheet();
         const std::string stored = StoreBytes();
         ASSERT_FALSE(stored.empty()) << "the preview's view wrote the defaults first";
-        Xdotool({"key", "alt+g", "ctrl+a"});
-        Xdotool({"type", "33"});
+        Xdotool({"key", "alt+g", "End"});
         way.leave();
         EXPECT_EQ(WaitForExit(10), 0);
         EXPECT_EQ(StoreBytes(), stored);

@@ -1,6 +1,7 @@
 // The frame-rate cap as XScreenSaver's dialog sets it: the installed korvel3d.xml's frame-rate
 // slider, its value passed as the dialog passes it, slows the saver running in a window to the
-// rate it names, as --max-fps does; left at its default, the saver keeps the display's rate.
+// rate it names, as --max-fps does, and as the stored FrameDelay the settings sheet writes does;
+// left at its default, the saver keeps the display's rate.
 // The rates are measured by the program's own --fps report on a private Xvfb.
 #include <gtest/gtest.h>
 
@@ -56,7 +57,9 @@ double FirstRate(const std::string& errors) {
 }
 
 TEST(FrameRateCapTest, TheInstalledDialogsFrameRateAndMaxFpsSlowTheSaver) {
-    TempFolder stage, config;
+    TempFolder stage, config, stored;
+    // 50000 microseconds between frames: 20 frames a second.
+    WriteWholeFile(stored / "zqKorvel3D", "[Strings]\nversion=1.0\n[Integers]\nFrameDelay=50000\n");
     const StagedInstall install = InstallInto(stage.path(), "/usr");
     ASSERT_EQ(install.status, 0) << install.output;
     const FrameRateControl control =
@@ -67,26 +70,29 @@ TEST(FrameRateCapTest, TheInstalledDialogsFrameRateAndMaxFpsSlowTheSaver) {
     XvfbServer server;
     ASSERT_TRUE(server.start(640, 480)) << server.error();
     const Environment env = ProgramOnXEnvironment(server.name(), config.path());
+    const Environment storedEnv = ProgramOnXEnvironment(server.name(), stored.path());
     struct Run {
         const char* what;
         std::vector<std::string> options;
         double cap;  // 0: none
+        const Environment& env;
         ChildProcess program;
     };
     Run runs[] = {
-        {"the dialog's slowest frame rate", Words(control.arg, control.slowest), slowestRate, {}},
-        {"--max-fps 20", {"--max-fps", "20"}, 20, {}},
-        {"no cap", {}, 0, {}},
+        {"the dialog's slowest frame rate", Words(control.arg, control.slowest), slowestRate, env, {}},
+        {"--max-fps 20", {"--max-fps", "20"}, 20, env, {}},
+        {"no cap", {}, 0, env, {}},
+        {"the stored FrameDelay=50000", {}, 20, storedEnv, {}},
     };
     // Side by side, so that all three see the same load.
     for (Run& run : runs) {
         std::vector<std::string> arguments = {"--window", "160x120", "--fps"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
-        ASSERT_TRUE(run.program.start(install.root + "/bin/korvel3d", arguments, env)) << run.what;
+        ASSERT_TRUE(run.program.start(install.root + "/bin/korvel3d", arguments, run.env)) << run.what;
     }
     // The report comes every five seconds.
-    double rates[3];
-    for (int i = 0; i < 3; ++i) {
+    double rates[4];
+    for (int i = 0; i < 4; ++i) {
         Run& run = runs[i];
         for (int tenth = 0; tenth < 150 && FirstRate(run.program.errorOutput()) < 0; ++tenth) usleep(100000);
         rates[i] = FirstRate(run.program.errorOutput());

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -58,6 +59,8 @@ SETTINGS UserSettings() {
     s.CLOCK12HR = true;
     s.CAMROTATION = false;
     s.SHADED2D = false;
+    s.BANNERS = false;
+    s.FRAMEDELAY = 50000;
     s.Col1 = {0.25f, 0.5f, 0.75f, 0.0f};
     s.Col2 = {1.0f, 0.0f, 0.5f, 0.0f};
     s.BGCol = {0.0f, 0.0f, 0.25f, 0.0f};
@@ -93,10 +96,7 @@ protected:
 
     static void Toggle(CheckBox* box, bool on) { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box->widget()), on); }
     static void Choose(ChoiceBox* popUp, int item) { gtk_combo_box_set_active(GTK_COMBO_BOX(popUp->widget()), item); }
-    static void Type(IntegerField* field, int value) {
-        gtk_entry_set_text(GTK_ENTRY(field->widget()), std::to_string(value).c_str());
-        gtk_widget_activate(field->widget());
-    }
+    static void Slide(IntegerField* slider, int value) { gtk_range_set_value(GTK_RANGE(slider->widget()), value); }
     static void Pick(ColourButton* well, double r, double g, double b) {
         const GdkRGBA rgba{r, g, b, 1.0};
         gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(well->widget()), &rgba);
@@ -150,9 +150,10 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
     EXPECT_EQ(view->oForwardSpeed->value(), 35);
     EXPECT_EQ(view->oClockSize->value(), 150);
     EXPECT_EQ(view->o2DMode->selectedIndex(), 2);
+    EXPECT_EQ(view->oFrameRate->value(), 50000);
     const std::pair<CheckBox*, bool> boxes[] = {
         {view->oShowClock, true},   {view->o12HrClock, true},     {view->oForwardMove, false}, {view->oSideMove, true},
-        {view->oRandomMove, false}, {view->oCodeRotation, false}, {view->oShadedLines, false}};
+        {view->oRandomMove, false}, {view->oCodeRotation, false}, {view->oShadedLines, false}, {view->oBanners, false}};
     for (const auto& [box, on] : boxes) EXPECT_EQ(box->state(), on ? 1 : 0);
     const SheetColour code = view->oCodeColour->color(), head = view->oHighlightColour->color(),
                       bg = view->oBGColour->color();
@@ -161,17 +162,47 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
     EXPECT_FLOAT_EQ(bg.blue, 0.25f);
     EXPECT_DOUBLE_EQ(bg.alpha, 1.0);
 
-    const std::pair<IntegerField*, const char*> ranges[] = {{view->oGlyphSize, "GlyphSize"},
-                                                            {view->oLineDensity, "LineDensity"},
-                                                            {view->oFallSpeed, "FallSpeed"},
-                                                            {view->oForwardSpeed, "ForwardSpeed"},
-                                                            {view->oClockSize, "ClockSize"}};
+    const std::pair<IntegerField*, const char*> ranges[] = {
+        {view->oGlyphSize, "GlyphSize"},       {view->oLineDensity, "LineDensity"}, {view->oFallSpeed, "FallSpeed"},
+        {view->oForwardSpeed, "ForwardSpeed"}, {view->oClockSize, "ClockSize"},     {view->oFrameRate, "FrameDelay"}};
     for (const auto& [field, key] : ranges) {
         const PreferenceBounds offered = *FindPreference(key)->offered;
         EXPECT_EQ(field->minValue(), offered.min) << key;
         EXPECT_EQ(field->maxValue(), offered.max) << key;
     }
     EXPECT_EQ(view->o2DMode->itemCount(), FindPreference("3DMode")->offered->max + 1);
+}
+
+// The sheet says what XScreenSaver's dialog says: both take their words from the table.
+TEST_F(ConfigureSheetTest, EveryControlIsLabelledFromTheTable) {
+    auto view = Make(false, Defaults().settings);
+    ASSERT_NE(view->configureSheetWindow(), nullptr);
+    const std::pair<Control*, const char*> controls[] = {{view->o2DMode, "3DMode"},
+                                                         {view->oGlyphSize, "GlyphSize"},
+                                                         {view->oLineDensity, "LineDensity"},
+                                                         {view->oFallSpeed, "FallSpeed"},
+                                                         {view->oForwardSpeed, "ForwardSpeed"},
+                                                         {view->oClockSize, "ClockSize"},
+                                                         {view->oFrameRate, "FrameDelay"},
+                                                         {view->oShadedLines, "Shaded2D"},
+                                                         {view->oForwardMove, "MoveForward"},
+                                                         {view->oRandomMove, "RandomForward"},
+                                                         {view->oSideMove, "MoveSideways"},
+                                                         {view->oCodeRotation, "CamRotation"},
+                                                         {view->oShowClock, "ShowClock"},
+                                                         {view->o12HrClock, "Clock12Hr"},
+                                                         {view->oMainMonitorOnly, "MainMonitorOnly"},
+                                                         {view->oBanners, "Banners"},
+                                                         {view->oCodeColour, "Col1R"},
+                                                         {view->oHighlightColour, "Col2R"},
+                                                         {view->oBGColour, "BGColR"}};
+    for (const auto& [control, key] : controls) {
+        std::string shown = control->label();
+        shown.erase(std::remove(shown.begin(), shown.end(), '_'), shown.end());
+        EXPECT_EQ(shown, FindPreference(key)->label.text) << key;
+    }
+    ASSERT_EQ(view->o2DMode->itemCount(), 3);
+    for (int mode = 0; mode < 3; ++mode) EXPECT_EQ(view->o2DMode->itemText(mode), kModeLabels[mode]);
 }
 
 TEST_F(ConfigureSheetTest, EnableRulesFollowTheControlsNotTheRecord) {
@@ -213,7 +244,7 @@ TEST_F(ConfigureSheetTest, EnableRulesFollowTheControlsNotTheRecord) {
         // The rest are never disabled, and disabling keeps a value.
         for (Control* other : std::initializer_list<Control*>{
                  view->o2DMode, view->oShowClock, view->oGlyphSize, view->oLineDensity, view->oFallSpeed,
-                 view->oMainMonitorOnly, view->oCodeColour, view->oHighlightColour, view->oBGColour})
+                 view->oMainMonitorOnly, view->oBanners, view->oCodeColour, view->oHighlightColour, view->oBGColour})
             EXPECT_TRUE(other->isEnabled()) << what;
         EXPECT_EQ(view->oRandomMove->state(), c.random ? 1 : 0) << what;
     }
@@ -279,11 +310,12 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
     ASSERT_NE(sheet, nullptr);
     sheet->present();
     Toggle(view->oMainMonitorOnly, false);
-    Type(view->oGlyphSize, 40);
-    Type(view->oLineDensity, 1200);
-    Type(view->oFallSpeed, 150);
-    Type(view->oForwardSpeed, 60);
-    Type(view->oClockSize, 200);
+    Slide(view->oGlyphSize, 40);
+    Slide(view->oLineDensity, 1200);
+    Slide(view->oFallSpeed, 150);
+    Slide(view->oForwardSpeed, 60);
+    Slide(view->oClockSize, 200);
+    Slide(view->oFrameRate, 25000);
     Choose(view->o2DMode, 1);
     Toggle(view->oForwardMove, false);
     Toggle(view->oSideMove, true);
@@ -292,6 +324,7 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
     Toggle(view->o12HrClock, true);
     Toggle(view->oCodeRotation, false);
     Toggle(view->oShadedLines, false);
+    Toggle(view->oBanners, false);
     Pick(view->oCodeColour, 0.5, 0.25, 0.125);
     Pick(view->oHighlightColour, 1.0, 0.5, 0.0);
     Pick(view->oBGColour, 0.25, 0.0, 0.5);
@@ -306,11 +339,13 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
     PreferenceStore onDisk(Store().path());
     EXPECT_FALSE(onDisk.getString("version").has_value());
     const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 40},    {"LineDensity", 1200}, {"FallSpeed", 150},
-                                                        {"ForwardSpeed", 60}, {"ClockSize", 200},    {"3DMode", 1}};
+                                                        {"ForwardSpeed", 60}, {"ClockSize", 200},    {"3DMode", 1},
+                                                        {"FrameDelay", 25000}};
     for (const auto& [key, value] : integers) EXPECT_EQ(onDisk.getInteger(key), value) << key;
     const std::pair<const char*, bool> booleans[] = {
-        {"MainMonitorOnly", false}, {"MoveForward", false}, {"MoveSideways", true}, {"RandomForward", false},
-        {"ShowClock", true},        {"Clock12Hr", true},    {"CamRotation", false}, {"Shaded2D", false}};
+        {"MainMonitorOnly", false}, {"MoveForward", false}, {"MoveSideways", true},
+        {"RandomForward", false},   {"ShowClock", true},    {"Clock12Hr", true},
+        {"CamRotation", false},     {"Shaded2D", false},    {"Banners", false}};
     for (const auto& [key, value] : booleans) EXPECT_EQ(onDisk.getBool(key), value) << key;
     const std::pair<const char*, float> floats[] = {{"Col1R", 0.5f},   {"Col1G", 0.25f}, {"Col1B", 0.125f},
                                                     {"Col2R", 1.0f},   {"Col2G", 0.5f},  {"Col2B", 0.0f},
@@ -360,7 +395,7 @@ TEST_F(ConfigureSheetTest, ASaveTheStoreRefusesRaisesAnAlertAndLeavesTheFile) {
     const std::string file = Store().path();
     const std::string before = ReadWholeFile(file);
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-    Type(view->oGlyphSize, 33);
+    Slide(view->oGlyphSize, 33);
     AlertCapture alerts;
     testing::internal::CaptureStderr();
     Press(*view, "_Save");

@@ -34,6 +34,7 @@ SETTINGS StoredDefaults() {
     s.CLOCK12HR = false;
     s.CLOCKSIZE = 90;
     s.CAMROTATION = true;
+    s.BANNERS = true;
     return s;
 }
 
@@ -47,11 +48,12 @@ void ExpectFileHoldsDefaults(const std::string& file) {
     EXPECT_EQ(store.getString("version"), "1.0");
     EXPECT_FALSE(store.getBool("MainMonitorOnly"));
     const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 15},    {"LineDensity", 600}, {"FallSpeed", 80},
-                                                        {"ForwardSpeed", 20}, {"ClockSize", 90},    {"3DMode", 0}};
+                                                        {"ForwardSpeed", 20}, {"ClockSize", 90},    {"3DMode", 0},
+                                                        {"FrameDelay", 0}};
     for (const auto& [key, value] : integers) EXPECT_TRUE(written(key) && store.getInteger(key) == value) << key;
     const std::pair<const char*, bool> booleans[] = {
         {"MoveForward", true}, {"MoveSideways", false}, {"RandomForward", true}, {"ShowClock", false},
-        {"Clock12Hr", false},  {"CamRotation", true},   {"Shaded2D", true}};
+        {"Clock12Hr", false},  {"CamRotation", true},   {"Shaded2D", true},      {"Banners", true}};
     for (const auto& [key, value] : booleans) EXPECT_TRUE(written(key) && store.getBool(key) == value) << key;
     const std::pair<const char*, float> floats[] = {{"Col1R", 0.0f},  {"Col1G", 0.7f},  {"Col1B", 0.0f},
                                                     {"Col2R", 0.4f},  {"Col2G", 1.0f},  {"Col2B", 0.8f},

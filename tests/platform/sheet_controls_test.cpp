@@ -10,6 +10,8 @@
 #include <string>
 
 #include "base/data_files.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/xvfb_server.h"
 
 namespace {
 
@@ -99,6 +101,87 @@ TEST_F(SheetControlsTest, EscapeCancelsAndClosingTheWindowRunsTheCloseAction) {
     EXPECT_EQ(last, SheetWindow::Response::Save);
 }
 
+// A display of its own, opened with GDK_SCALE in the environment (GDK reads it as a display
+// opens) and made the default, where new windows go, for the scope.
+class ScaledDisplay {
+public:
+    ScaledDisplay(const std::string& name, int scale) {
+        ScopedEnvironment environment{{"GDK_SCALE", std::to_string(scale)}};
+        display_ = gdk_display_open(name.c_str());
+        if (display_) gdk_display_manager_set_default_display(gdk_display_manager_get(), display_);
+    }
+    ~ScaledDisplay() {
+        if (!display_) return;
+        gdk_display_manager_set_default_display(gdk_display_manager_get(), usual_);
+        gdk_display_close(display_);
+    }
+    ScaledDisplay(const ScaledDisplay&) = delete;
+    ScaledDisplay& operator=(const ScaledDisplay&) = delete;
+    GdkDisplay* get() const { return display_; }
+
+private:
+    GdkDisplay* usual_ = gdk_display_get_default();
+    GdkDisplay* display_ = nullptr;
+};
+
+// Where a widget lies on the screen, in GTK units.
+GdkRectangle OnScreen(GtkWidget* widget) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    int originX = 0, originY = 0, x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(top), &originX, &originY);
+    gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y);
+    return {originX + x, originY + y, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
+}
+
+// 1920 x 1080 at GDK_SCALE=2 is 960 x 540 units: the whole sheet, its buttons with it, must lie
+// inside them, as on a 1280 x 720 screen at scale 1.
+TEST_F(SheetControlsTest, TheSheetAndItsButtonsFitTheScreen) {
+    const struct { int width, height, scale; } screens[] = {{1920, 1080, 2}, {1280, 720, 1}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " at scale " +
+                     std::to_string(screen.scale));
+        XvfbServer server;
+        ASSERT_TRUE(server.start(screen.width, screen.height)) << server.error();
+        ScaledDisplay display(server.name(), screen.scale);
+        ASSERT_TRUE(display.get());
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display.get(), 0), &area);
+        ASSERT_EQ(area.width, screen.width / screen.scale);
+        ASSERT_EQ(area.height, screen.height / screen.scale);
+
+        std::string error;
+        auto file = InterfaceFile::load("Korvel3DSS", SheetOwner(), &error);
+        ASSERT_TRUE(file) << error;
+        ASSERT_EQ(gtk_widget_get_display(window->widget()), display.get());
+        window->present();
+        GtkWidget* save = Widget(*file, "saveButton");
+        // Shown, laid out and placed: GTK has handled the server's answers.
+        for (int i = 0; i < 500 && !(gtk_widget_get_mapped(save) && gtk_widget_get_allocated_width(save) > 1); ++i) {
+            while (gtk_events_pending()) gtk_main_iteration();
+            g_usleep(10 * 1000);
+        }
+        gdk_display_sync(display.get());
+        while (gtk_events_pending()) gtk_main_iteration();
+        EXPECT_EQ(gtk_widget_get_scale_factor(window->widget()), screen.scale);
+
+        const auto inside = [&](const char* what, const GdkRectangle& r) {
+            EXPECT_TRUE(r.width > 1 && r.height > 1 && r.x >= 0 && r.y >= 0 && r.x + r.width <= area.width &&
+                        r.y + r.height <= area.height)
+                << what << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        };
+        inside("the sheet", OnScreen(window->widget()));
+        for (const char* button : {"saveButton", "cancelButton"}) {
+            EXPECT_TRUE(gtk_widget_get_mapped(Widget(*file, button))) << button;
+            inside(button, OnScreen(Widget(*file, button)));
+        }
+        // The live preview keeps a useful size.
+        const GdkRectangle pane = OnScreen(preview->widget());
+        EXPECT_GE(pane.width, 320);
+        EXPECT_GE(pane.height, 240);
+        file.reset();
+    }
+}
+
 TEST_F(SheetControlsTest, ControlsKeepTheirValuesWithinTheirKinds) {
     auto file = InterfaceFile::load("Korvel3DSS", SheetOwner());
     ASSERT_TRUE(file);
@@ -108,11 +191,9 @@ TEST_F(SheetControlsTest, ControlsKeepTheirValuesWithinTheirKinds) {
     EXPECT_EQ(glyphSize->value(), 60);
     glyphSize->setValue(-3);
     EXPECT_EQ(glyphSize->value(), 5);
-    // Typed but not confirmed: the value read takes it, clamped like any other.
-    gtk_entry_set_text(GTK_ENTRY(glyphSize->widget()), "42");
+    // A dragged slider's value is read as the nearest whole number.
+    gtk_range_set_value(GTK_RANGE(glyphSize->widget()), 41.6);
     EXPECT_EQ(glyphSize->value(), 42);
-    gtk_entry_set_text(GTK_ENTRY(glyphSize->widget()), "99");
-    EXPECT_EQ(glyphSize->value(), 60);
     EXPECT_EQ(glyphSize->minValue(), 5);
     EXPECT_EQ(glyphSize->maxValue(), 60);
 
@@ -136,6 +217,24 @@ TEST_F(SheetControlsTest, ControlsKeepTheirValuesWithinTheirKinds) {
     EXPECT_EQ(showClock->state(), 0);
     showClock->setEnabled(true);
     EXPECT_TRUE(showClock->isEnabled());
+}
+
+// New words keep the file's access key (Alt and the letter) where they hold its letter: a
+// slider's through the label that names it, a check box's in its own words.
+TEST_F(SheetControlsTest, NewLabelsKeepTheirAccessKeys) {
+    auto file = InterfaceFile::load("Korvel3DSS", SheetOwner());
+    ASSERT_TRUE(file);
+    glyphSize->setLabel("Glyph size");  // the file's "_Glyph size:"
+    EXPECT_EQ(glyphSize->label(), "Glyph size");
+    GList* labels = gtk_widget_list_mnemonic_labels(glyphSize->widget());
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(labels->data)), static_cast<guint>(GDK_KEY_g));
+    g_list_free(labels);
+
+    showClock->setLabel("Show the clock");  // the file's "Show the _time"
+    EXPECT_EQ(showClock->label(), "Show _the clock");
+    showClock->setLabel("Clock_on");  // no t: no access key, and the underscore is the words'
+    EXPECT_EQ(showClock->label(), "Clock__on");
 }
 
 TEST_F(SheetControlsTest, AFailedLoadLeavesEveryMemberNone) {
