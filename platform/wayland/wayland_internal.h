@@ -160,6 +160,7 @@ struct WaylandConnection {
     zxdg_output_manager_v1* outputManager = nullptr;
     wp_viewporter* viewporter = nullptr;
     wp_fractional_scale_manager_v1* fractionalScaleManager = nullptr;
+    bool hasShm = false;
 
     std::vector<std::unique_ptr<WaylandOutput>> outputs;  // in the order the compositor announced them
     std::vector<std::unique_ptr<WaylandSeat>> seats;
