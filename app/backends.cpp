@@ -28,18 +28,23 @@ std::unique_ptr<WindowSystem> OpenWindowSystem(Backend backend, std::string* err
     const bool wantsWayland = backend == Backend::Wayland || (backend == Backend::Automatic && Set("WAYLAND_DISPLAY"));
 #ifdef KORVEL_WITH_WAYLAND
     if (wantsWayland) {
-        if (auto system = OpenWaylandWindowSystem(&waylandError)) return Chosen(std::move(system));
-        if (backend == Backend::Wayland) {
+        bool reached = false;
+        if (auto system = OpenWaylandWindowSystem(&waylandError, &reached)) return Chosen(std::move(system));
+        // A compositor that answers but cannot serve is the session's own: an X window (XWayland's)
+        // would be drawn behind it, unseen, or behind the locker that started us.
+        if (backend == Backend::Wayland || reached) {
             if (error) *error = waylandError;
             return nullptr;
         }
-        Log(LogLevel::Debug, "no Wayland back end (%s); trying X11", waylandError.c_str());
     }
 #else
     if (wantsWayland)
         Log(LogLevel::Warning, "this build has no Wayland back end; drawing through X11 (XWayland) instead");
 #endif
-    if (auto system = OpenX11WindowSystem(nullptr, &x11Error)) return Chosen(std::move(system));
+    if (auto system = OpenX11WindowSystem(nullptr, &x11Error)) {
+        if (!waylandError.empty()) Log(LogLevel::Warning, "%s; drawing through X11 instead", waylandError.c_str());
+        return Chosen(std::move(system));
+    }
     if (!error) return nullptr;
     if (backend == Backend::X11) {
         *error = x11Error + " (set DISPLAY, or draw without one: --render DIR --frames N)";

@@ -24,22 +24,33 @@ void FrameRateReport::poll() {
     const int64_t drawn = frames - lastFrames_;
     const double span = now - lastTime_;
     // Per view: with several monitors each view draws its own frames.
-    int drawing = 0;
-    std::string views;
+    int drawing = 0, paused = 0;
+    std::string views, why;
     for (const SaverEngine::Entry& entry : engine_.entries()) {
         views += views.empty() ? "; " : ", ";
         views += entry.name + ": ";
-        if (entry.view->isAnimating()) {
+        const std::string reason = SaverEngine::pausedReason(entry);
+        if (!reason.empty()) {
+            ++paused;
+            if (why.find(reason) == std::string::npos) why += (why.empty() ? "" : ", ") + reason;
+            views += std::to_string(entry.frames) + " frames, paused (" + reason + ")";
+        } else if (entry.view->isAnimating()) {
             ++drawing;
             views += std::to_string(entry.frames) + " frames";
         } else {
             views += "stopped after " + std::to_string(entry.ticks) + (entry.ticks == 1 ? " tick" : " ticks");
         }
     }
+    // A view paused now may have drawn for part of the period: it counts with the drawing ones.
+    const int counted = drawing + paused;
+    const std::string pauses =
+        paused > 0 ? "; " + std::to_string(paused) + " of " + std::to_string(engine_.entries().size()) +
+                         (engine_.entries().size() == 1 ? " view" : " views") + " paused (" + why + ")"
+                   : "";
     // The period's average per view, then the diagnostics' counter: the rate of its last quarter second.
-    Log(LogLevel::Info, "%.1f frames per second (%.1f in the last quarter second), %.2f ms CPU per frame%s",
-        drawing > 0 ? drawn / span / drawing : 0.0, drawing > 0 ? frameRate / drawing : 0.0,
-        drawn > 0 ? (cpu - lastCpu_) * 1000.0 / drawn : 0.0, views.c_str());
+    Log(LogLevel::Info, "%.1f frames per second (%.1f in the last quarter second), %.2f ms CPU per frame%s%s",
+        counted > 0 ? drawn / span / counted : 0.0, counted > 0 ? frameRate / counted : 0.0,
+        drawn > 0 ? (cpu - lastCpu_) * 1000.0 / drawn : 0.0, pauses.c_str(), views.c_str());
     lastTime_ = now;
     lastCpu_ = cpu;
     lastFrames_ = frames;

@@ -9,6 +9,11 @@
 
 namespace {
 
+// The waits with no tick due: stopped views (input may still end the session), and every
+// view paused (a signal interrupts the wait; the long bound only keeps the --fps line going).
+constexpr double kIdleWait = 0.25;
+constexpr double kPausedWait = 1.0;
+
 volatile std::sig_atomic_t gTerminate = 0;
 
 void OnTerminate(int) { gTerminate = 1; }
@@ -38,7 +43,8 @@ void HostLoop::addView(std::unique_ptr<SaverWindow> window, const CommandLine& l
     Korvel3DSSView* saver = view.get();
     window->setResizeHandler(
         [saver](int width, int height) { saver->setFrameSize(static_cast<float>(width), static_cast<float>(height)); });
-    engine_.add(saver, name);
+    const SaverWindow* surface = window.get();
+    engine_.add(saver, name, [surface] { return surface->pausedReason(); });
     // A view added while the others run starts at once.
     if (running_) saver->startAnimation();
     windows_.push_back(std::move(window));
@@ -114,7 +120,14 @@ int HostLoop::run(const EndsOn& endsOn, bool showFrameRate) {
         engine_.tick();
         if (report) report->poll();
         // Stopped views (off the main display) need no ticks; the host still waits for input.
-        system_.waitForEvents(engine_.anyAnimating() ? engine_.secondsToNextTick() : 0.25);
+        // While every view waits for its compositor, only the server's events (which free
+        // them), signals and the report need waking for: a long sleep, no timer.
+        double wait = kIdleWait;
+        if (engine_.allPaused())
+            wait = kPausedWait;
+        else if (engine_.anyAnimating())
+            wait = engine_.secondsToNextTick();
+        system_.waitForEvents(wait);
     }
     engine_.stopAnimation();
     running_ = false;

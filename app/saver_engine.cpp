@@ -4,10 +4,11 @@
 
 #include "base/clock.h"
 
-void SaverEngine::add(Korvel3DSSView* view, std::string name) {
+void SaverEngine::add(Korvel3DSSView* view, std::string name, std::function<std::string()> pausedBy) {
     Entry entry;
     entry.view = view;
     entry.name = std::move(name);
+    entry.pausedBy = std::move(pausedBy);
     entries_.push_back(std::move(entry));
 }
 
@@ -35,15 +36,31 @@ double SaverEngine::interval() const {
     return shortest > 0 ? shortest : 1.0 / 60;
 }
 
+std::string SaverEngine::pausedReason(const Entry& entry) {
+    return entry.pausedBy && entry.view->isAnimating() ? entry.pausedBy() : "";
+}
+
 int SaverEngine::tick(bool force) {
     const double now = SecondsNow();
-    if (!force && now < nextTick_) return 0;
-    // Keep the cadence, but after a stall start afresh rather than burst to catch up.
-    nextTick_ += interval();
-    if (nextTick_ < now) nextTick_ = now + interval();
+    const bool due = force || now >= nextTick_;
+    if (due) {
+        // Keep the cadence, but after a stall start afresh rather than burst to catch up.
+        nextTick_ += interval();
+        if (nextTick_ < now) nextTick_ = now + interval();
+    }
     int ticked = 0;
     for (Entry& entry : entries_) {
-        if (!entry.view->isAnimating()) continue;
+        if (!entry.view->isAnimating() || !(due || entry.owed)) continue;
+        if (!pausedReason(entry).empty()) {
+            if (!entry.paused) entry.pausedAt = now;
+            entry.paused = entry.owed = true;
+            continue;
+        }
+        if (entry.paused && entry.view->glView) {
+            // The pause is no time of the scene's: it goes on from where it stood, without a jump.
+            entry.view->glView->animtime += now - entry.pausedAt;
+        }
+        entry.paused = entry.owed = false;
         entry.view->animateOneFrame();
         ++entry.ticks;
         ++ticked;
@@ -54,7 +71,19 @@ int SaverEngine::tick(bool force) {
 
 double SaverEngine::secondsToNextTick() const {
     if (!started_) return 0;
+    for (const Entry& entry : entries_)
+        if (entry.owed && pausedReason(entry).empty() && entry.view->isAnimating()) return 0;
     return std::max(0.0, nextTick_ - SecondsNow());
+}
+
+bool SaverEngine::allPaused() const {
+    bool any = false;
+    for (const Entry& entry : entries_) {
+        if (!entry.view->isAnimating()) continue;
+        if (pausedReason(entry).empty()) return false;
+        any = true;
+    }
+    return any;
 }
 
 bool SaverEngine::anyAnimating() const {

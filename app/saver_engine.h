@@ -3,6 +3,7 @@
 // sends every animating view one tick per animation interval, stops them.
 // The host's own loop waits in between (secondsToNextTick) and handles input.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,21 +16,32 @@ public:
         std::string name;    // for diagnostics: the monitor or window it is on
         int64_t ticks = 0;   // animateOneFrame calls
         int64_t frames = 0;  // ticks after which the view was still animating
+        // Why the view's surface takes no frame now ("" when it does): the view is skipped.
+        std::function<std::string()> pausedBy;
+        bool paused = false;   // skipped since pausedAt, its clock held
+        double pausedAt = 0;
+        bool owed = false;     // a tick was due while it was paused: it draws as soon as it may
     };
 
-    // The view is the host's; it must outlive the engine's use of it.
-    void add(Korvel3DSSView* view, std::string name);
+    // The view is the host's; it must outlive the engine's use of it. pausedBy, when given,
+    // says why the view's surface takes no frame now.
+    void add(Korvel3DSSView* view, std::string name, std::function<std::string()> pausedBy = {});
     // Forgets the view (its monitor went); the host frees it after.
     void remove(const Korvel3DSSView* view);
     void startAnimation();
     void stopAnimation();
 
-    // One animateOneFrame to every animating view, if the interval has passed
-    // since the last tick (always, with force). Returns the views ticked.
+    // One animateOneFrame to every animating view that is not paused, if the interval
+    // has passed since the last tick (always, with force); a view whose tick came while
+    // it was paused gets it as soon as it is free, once. Returns the views ticked.
     int tick(bool force = false);
     // Seconds until the next tick is due by the monotonic clock; 0 when due.
     double secondsToNextTick() const;
     bool anyAnimating() const;
+    // Animating views exist and every one is paused: no tick can draw until one is free.
+    bool allPaused() const;
+    // Why the entry's view is paused now; "" when it is not.
+    static std::string pausedReason(const Entry& entry);
     const std::vector<Entry>& entries() const { return entries_; }
     int64_t totalFrames() const;
 

@@ -23,6 +23,9 @@ public:
     virtual std::vector<InputEvent> takeEvents() = 0;
     // True once the window is gone (another client destroyed it, the output went away).
     virtual bool lost() const = 0;
+    // Why the window draws no frame now ("waiting for the compositor": the last one has not
+    // been shown, and a compositor does not show a hidden surface); "" while it may draw.
+    virtual std::string pausedReason() const { return ""; }
     // Sends all keyboard and pointer input to this window, as a full-screen saver
     // must; false when another client holds them.
     virtual bool grabInput() { return true; }

@@ -35,10 +35,10 @@ bool Meets(EGLDisplay display, EGLConfig config, const PixelFormat& format) {
 // Swaps never wait, whatever interval is asked for. With an interval of 1,
 // Mesa's swap waits for the compositor's frame callback, and a compositor
 // sends none to a hidden surface (sway: a background under a full-screen
-// window, a window on another workspace): the host would hang in the swap and
-// miss the input that ends it. The host paces its frames itself, and a
-// Wayland compositor never tears: it shows each buffer whole at its next frame,
-// so a free swap costs at most a frame drawn and never shown.
+// window, a disabled output): the host would hang in the swap and miss the
+// input that ends it. Instead each swap asks for the frame callback itself and
+// the window reports itself paused until it comes (pausedReason), so the host
+// skips it and sleeps while every window waits.
 class WaylandEglContext : public GLContext {
 public:
     WaylandEglContext(std::shared_ptr<WaylandSurface> surface, EGLContext context)
@@ -68,7 +68,10 @@ public:
     }
 
     void swapBuffers() override {
-        if (makeCurrent()) eglSwapBuffers(display_, surface_->eglSurface);
+        if (!makeCurrent()) return;
+        // Asked before the swap so that the swap's commit carries it.
+        RequestFrameCallback(*surface_);
+        eglSwapBuffers(display_, surface_->eglSurface);
     }
 
 private:

@@ -31,3 +31,22 @@ korvel_wayland_protocols(korvel_wayland ${CMAKE_BINARY_DIR}/generated platform/w
   ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
   ${WAYLAND_PROTOCOLS_DIR}/staging/fractional-scale/fractional-scale-v1.xml
   ${PROJECT_SOURCE_DIR}/platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml)
+
+# Adds the server code of each protocol file to the target (the tests' own compositor);
+# its header is included as "<folder>/<name>-server-protocol.h" from the generated root.
+function(korvel_wayland_server_protocols target root folder)
+  set(out ${root}/${folder})
+  foreach(xml ${ARGN})
+    get_filename_component(name ${xml} NAME_WE)
+    add_custom_command(
+      OUTPUT ${out}/${name}-server-protocol.h ${out}/${name}-server-protocol.c
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+      COMMAND ${WAYLAND_SCANNER} server-header ${xml} ${out}/${name}-server-protocol.h
+      COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${out}/${name}-server-protocol.c
+      DEPENDS ${xml}
+      COMMENT "wayland-scanner ${name} (server)"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${out}/${name}-server-protocol.h ${out}/${name}-server-protocol.c)
+  endforeach()
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()

@@ -120,6 +120,10 @@ struct WaylandSurface {
     int bufferWidth = 0, bufferHeight = 0;
     std::vector<WaylandOutput*> entered;  // the outputs the surface shows on
 
+    // The compositor's frame callback for the last frame drawn; null once it came, or before
+    // any frame. The next frame waits for it: sway sends none to a surface it does not show.
+    wl_callback* frameCallback = nullptr;
+
     bool configured = false;
     bool lost = false;
     std::vector<InputEvent> events;
@@ -128,6 +132,8 @@ struct WaylandSurface {
 
 // Hands an event to the surface's window (the seat and outputs use it).
 void PostEvent(WaylandSurface& surface, const InputEvent& event);
+// Asks for the frame callback of the frame about to be committed (by the swap).
+void RequestFrameCallback(WaylandSurface& surface);
 // The surface is gone for good: lost, with one Destroyed event.
 void MarkLost(WaylandSurface& surface);
 // The output left the compositor: surfaces on it are told, and forget it.
@@ -160,6 +166,7 @@ struct WaylandConnection {
     zxdg_output_manager_v1* outputManager = nullptr;
     wp_viewporter* viewporter = nullptr;
     wp_fractional_scale_manager_v1* fractionalScaleManager = nullptr;
+    bool hasShm = false;
 
     std::vector<std::unique_ptr<WaylandOutput>> outputs;  // in the order the compositor announced them
     std::vector<std::unique_ptr<WaylandSeat>> seats;

@@ -11,6 +11,8 @@
 
 // Connects to the compositor named by WAYLAND_DISPLAY in XDG_RUNTIME_DIR (or
 // the socket handed over in WAYLAND_SOCKET). Nothing, with *error naming what
-// was tried, when no compositor answers or it lacks what every saver window
-// needs (wl_compositor, xdg_wm_base).
-std::unique_ptr<WindowSystem> OpenWaylandWindowSystem(std::string* error);
+// was tried, when no compositor answers or it lacks what every saver surface
+// needs (wl_compositor, wl_shm); *reached then says whether one answered at all.
+// What a single mode needs (xdg_wm_base, the layer shell) is asked when its
+// window is made.
+std::unique_ptr<WindowSystem> OpenWaylandWindowSystem(std::string* error, bool* reached = nullptr);

@@ -52,6 +52,9 @@ void HandleGlobal(void* data, wl_registry* registry, uint32_t name, const char* 
         AddOutput(c, name, version);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         AddSeat(c, name, version);
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+        // Mesa binds its own: software EGL presents through shared-memory buffers.
+        c.hasShm = true;
     }
 }
 
@@ -112,6 +115,7 @@ public:
 
     std::unique_ptr<SaverWindow> createFullScreen(const Monitor& monitor, const PixelFormat& format,
                                                   std::string* error) override {
+        if (!hasShell("the full-screen saver", error)) return nullptr;
         WaylandOutput* output = outputFor(monitor, error);
         if (!output || !canDraw(format, error)) return nullptr;
         return CreateWaylandWindow(connection_, WaylandRole::FullScreen, output, 0, 0, error);
@@ -119,7 +123,7 @@ public:
 
     std::unique_ptr<SaverWindow> createWindow(int width, int height, const PixelFormat& format,
                                               std::string* error) override {
-        if (!canDraw(format, error)) return nullptr;
+        if (!hasShell("--window", error) || !canDraw(format, error)) return nullptr;
         return CreateWaylandWindow(connection_, WaylandRole::Window, nullptr, width, height, error);
     }
 
@@ -158,6 +162,15 @@ public:
     void dispatchEvents() override { DispatchWayland(*connection_); }
 
 private:
+    // Toplevels need xdg_wm_base; a nested compositor made for lockers offers only the layer shell.
+    bool hasShell(const char* mode, std::string* error) const {
+        if (connection_->wmBase) return true;
+        if (error)
+            *error = "the Wayland compositor " + connection_->compositorName +
+                     " offers no xdg_wm_base, which " + mode + " needs; --background needs only the layer shell";
+        return false;
+    }
+
     WaylandOutput* outputFor(const Monitor& monitor, std::string* error) {
         DispatchWayland(*connection_);
         WaylandOutput* output = connection_->outputNumbered(monitor.number);
@@ -272,9 +285,10 @@ bool DispatchUntil(WaylandConnection& c, const std::function<bool()>& done, doub
     return done() && !c.broken;
 }
 
-std::unique_ptr<WindowSystem> OpenWaylandWindowSystem(std::string* error) {
+std::unique_ptr<WindowSystem> OpenWaylandWindowSystem(std::string* error, bool* reached) {
     auto connection = std::make_shared<WaylandConnection>();
     connection->display = wl_display_connect(nullptr);
+    if (reached) *reached = connection->display != nullptr;
     if (!connection->display) {
         if (error) *error = "no Wayland compositor answers (" + SocketDescription() + "): " + std::strerror(errno);
         return nullptr;
@@ -290,7 +304,7 @@ std::unique_ptr<WindowSystem> OpenWaylandWindowSystem(std::string* error) {
     }
     std::string missing;
     if (!connection->compositor) missing += " wl_compositor";
-    if (!connection->wmBase) missing += " xdg_wm_base";
+    if (!connection->hasShm) missing += " wl_shm";
     if (!missing.empty()) {
         if (error) *error = "the Wayland compositor (" + SocketDescription() + ") lacks" + missing;
         return nullptr;

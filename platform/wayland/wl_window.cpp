@@ -124,6 +124,14 @@ void HandleLayerClosed(void* data, zwlr_layer_surface_v1*) { MarkLost(Of(data));
 
 const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {HandleLayerConfigure, HandleLayerClosed};
 
+void HandleFrameDone(void* data, wl_callback* callback, uint32_t) {
+    WaylandSurface& s = Of(data);
+    wl_callback_destroy(callback);
+    if (s.frameCallback == callback) s.frameCallback = nullptr;
+}
+
+const wl_callback_listener kFrameListener = {HandleFrameDone};
+
 // A region over any surface size.
 wl_region* WholeRegion(wl_compositor* compositor) {
     wl_region* region = wl_compositor_create_region(compositor);
@@ -174,6 +182,8 @@ void GiveRole(WaylandSurface& s, int width, int height) {
 }
 
 void DestroyRole(WaylandSurface& s) {
+    if (s.frameCallback) wl_callback_destroy(s.frameCallback);
+    s.frameCallback = nullptr;
     if (s.layerSurface) zwlr_layer_surface_v1_destroy(s.layerSurface);
     if (s.toplevel) xdg_toplevel_destroy(s.toplevel);
     if (s.xdgSurface) xdg_surface_destroy(s.xdgSurface);
@@ -231,6 +241,9 @@ public:
     }
 
     bool lost() const override { return state_->lost; }
+    std::string pausedReason() const override {
+        return state_->frameCallback && !state_->lost ? "waiting for the compositor" : "";
+    }
     // Wayland has no grab: the compositor gives a full-screen surface the focus. Without a
     // seat there is no input to give.
     bool grabInput() override { return !state_->connection->seats.empty(); }
@@ -262,6 +275,12 @@ private:
 
 void PostEvent(WaylandSurface& surface, const InputEvent& event) {
     if (!surface.lost) surface.events.push_back(event);
+}
+
+void RequestFrameCallback(WaylandSurface& surface) {
+    if (!surface.surface || surface.frameCallback) return;
+    surface.frameCallback = wl_surface_frame(surface.surface);
+    wl_callback_add_listener(surface.frameCallback, &kFrameListener, &surface);
 }
 
 void MarkLost(WaylandSurface& surface) {

@@ -34,6 +34,8 @@ public:
     int wait(double seconds);
     // Everything written to standard error / output so far.
     std::string errorOutput() const;
+    // Its process id while it runs (to read its /proc entries); -1 before start.
+    pid_t pid() const { return pid_; }
     // The signal that ended it, 0 when none did.
     int endingSignal() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
     std::string output() const;
