@@ -55,6 +55,10 @@ TEST_F(SheetControlsTest, RealFileConnectsMembersByIdAndActionsByHandlerName) {
     ASSERT_TRUE(file) << error;
     ASSERT_TRUE(window && mode && glyphSize && showClock && background && preview);
     EXPECT_EQ(mode->itemCount(), 3);
+    // The sheet says where what it saves applies, and where it does not.
+    const std::string where = gtk_label_get_text(GTK_LABEL(Widget(*file, "whereSettingsApply")));
+    EXPECT_NE(where.find("mate-screensaver"), std::string::npos) << where;
+    EXPECT_NE(where.find("XScreenSaver runs it with the settings of its own dialog"), std::string::npos) << where;
 
     // GTK's own signals reach the actions, with the sending control.
     gtk_button_clicked(GTK_BUTTON(Widget(*file, "saveButton")));
