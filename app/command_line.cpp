@@ -306,6 +306,7 @@ struct Parser {
                 if (!ParseDecimal(text, &rate) || !(rate > 0) || rate > kMaxRenderFps)
                     return fail(spelled + " takes a frame rate above 0 and up to 1000, not '" + text + "'");
                 line.frameInterval = 1.0 / rate;
+                line.frameIntervalGiven = true;
                 return true;
             }
             case HostOptionId::Delay: {
@@ -315,6 +316,7 @@ struct Parser {
                                  kMaxDelayMicroseconds, &microseconds))
                     return false;
                 line.frameInterval = microseconds / 1e6;
+                line.frameIntervalGiven = true;
                 return true;
             }
             case HostOptionId::ShowFps: {

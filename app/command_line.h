@@ -34,6 +34,7 @@ struct CommandLine {
     // modes also on stderr every few seconds; --render's --fps F only sets its frame times.
     bool showFrameRate = false;
     double frameInterval = 0;      // --max-fps, -delay: the least seconds between frames on a display; 0: none
+    bool frameIntervalGiven = false;  // one of them was given (-delay 0 too): the stored FrameDelay does not apply
     Backend backend = Backend::Automatic;
     bool verbose = false;  // --verbose: the log's debug lines too
     // --stored-settings: the hack starts from the key file (read only) instead of the defaults.

@@ -29,10 +29,10 @@ std::unique_ptr<Korvel3DSSView> MakeSaverView(GLSurface& surface, const CommandL
     auto view = std::make_unique<Korvel3DSSView>();
     view->setPreferenceSource(PreferenceSourceFor(line));
     view->init(surface, line.preview);
-    // The frame-rate cap (--max-fps or -delay, else the stored FrameDelay) only ever slows the
-    // display's rate; every host's engine ticks at the view's interval, so this is the one
-    // place it applies.
-    const double cap = line.frameInterval > 0 ? line.frameInterval : view->mySettings.FRAMEDELAY / 1e6;
+    // The frame-rate cap (--max-fps or -delay, even -delay 0, else the stored FrameDelay) only
+    // ever slows the display's rate; every host's engine ticks at the view's interval, so this
+    // is the one place it applies.
+    const double cap = line.frameIntervalGiven ? line.frameInterval : view->mySettings.FRAMEDELAY / 1e6;
     if (cap > view->animationTimeInterval()) view->setAnimationTimeInterval(cap);
     // Likewise every host's frames show the frame rate from here (-fps, -showfps).
     if (line.showFrameRate && view->glView) view->glView->showFrameRate();

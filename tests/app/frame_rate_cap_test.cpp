@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iterator>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -83,6 +84,7 @@ TEST(FrameRateCapTest, TheInstalledDialogsFrameRateAndMaxFpsSlowTheSaver) {
         {"--max-fps 20", {"--max-fps", "20"}, 20, env, {}},
         {"no cap", {}, 0, env, {}},
         {"the stored FrameDelay=50000", {}, 20, storedEnv, {}},
+        {"-delay 0 over the stored FrameDelay=50000", {"-delay", "0"}, 0, storedEnv, {}},
     };
     // Side by side, so that all three see the same load.
     for (Run& run : runs) {
@@ -91,8 +93,8 @@ TEST(FrameRateCapTest, TheInstalledDialogsFrameRateAndMaxFpsSlowTheSaver) {
         ASSERT_TRUE(run.program.start(install.root + "/bin/korvel3d", arguments, run.env)) << run.what;
     }
     // The report comes every five seconds.
-    double rates[4];
-    for (int i = 0; i < 4; ++i) {
+    double rates[std::size(runs)];
+    for (size_t i = 0; i < std::size(runs); ++i) {
         Run& run = runs[i];
         for (int tenth = 0; tenth < 150 && FirstRate(run.program.errorOutput()) < 0; ++tenth) usleep(100000);
         rates[i] = FirstRate(run.program.errorOutput());
@@ -107,6 +109,8 @@ TEST(FrameRateCapTest, TheInstalledDialogsFrameRateAndMaxFpsSlowTheSaver) {
     // Uncapped it runs well above the capped rates (at most the display's 60).
     EXPECT_GT(rates[2], rates[1] * 1.4) << "no cap: " << rates[2] << ", --max-fps 20: " << rates[1];
     EXPECT_LE(rates[2], 61.0);
+    // A cap given on the line wins over the stored one, even the display's own rate.
+    EXPECT_GT(rates[4], rates[3] * 1.4) << "-delay 0: " << rates[4] << ", stored FrameDelay: " << rates[3];
 }
 
 }  // namespace
