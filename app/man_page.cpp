@@ -42,7 +42,7 @@ std::string ManPage() {
                        "Without a mode option it fills every monitor until a key or the mouse is used.\n"
                        "XScreenSaver runs it as a hack with \\fB\\-root\\fR, naming its window in\n"
                        "\\fBXSCREENSAVER_WINDOW\\fR, and passes the settings of its own dialog as options;\n"
-                       "mate\\-screensaver and xfce4\\-screensaver, which have no dialog for it, run\n"
+                       "mate\\-screensaver, which has no dialog for it, runs\n"
                        "\\fBkorvel3d \\-root \\-\\-stored\\-settings\\fR, which starts from the stored preferences.\n"
                        "Every option may be written with one dash or two, and a value may follow an \\fB=\\fR.\n"
                        ".SH OPTIONS\n";
