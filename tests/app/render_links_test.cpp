@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/environment.h"
 #include "tests/support/folder_entries.h"
 #include "tests/support/planted_links.h"
 #include "tests/support/temp_folder.h"
@@ -34,7 +35,7 @@ bool IsPNGFile(const std::string& path) {
 }
 
 TEST(RenderLinksTest, APlantedLinkAtAFramesNameIsReplacedNeverWrittenThrough) {
-    if (!PlantedLinks::CanRunAsNobody()) GTEST_SKIP() << "needs root, to plant the links as nobody";
+    REQUIRE_ENVIRONMENT(PlantedLinks::CanRunAsNobody(), "root, to plant the links as another user (nobody)");
     for (const mode_t mode : {0777, 01777}) {
         SCOPED_TRACE("folder mode " + std::to_string(mode));
         PlantedLinks links(mode);

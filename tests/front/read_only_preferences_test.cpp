@@ -17,6 +17,7 @@
 #include "front/preferences.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder_entries.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -154,7 +155,7 @@ private:
 TEST(ReadOnlyPreferencesTest, OnAFullDiskTheLinesSayWhatHappenedOnce) {
     TempFolder place;
     FullDisk disk(place / "disk");
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.why();
+    REQUIRE_ENVIRONMENT(disk.mounted(), "root, to mount a small tmpfs as a full disk: " + disk.why());
     const std::string path = place / "disk/zqKorvel3D";
     WriteWholeFile(path, kUnmarked);
     disk.fill();

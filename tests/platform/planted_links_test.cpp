@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/store/preference_store.h"
+#include "tests/support/environment.h"
 #include "tests/support/folder_entries.h"
 #include "tests/support/planted_links.h"
 #include "tests/support/temp_folder.h"
@@ -14,7 +15,7 @@
 namespace {
 
 TEST(PlantedLinksTest, TheStoreNeitherWritesThroughNorMakesWhatAPlantedLinkNames) {
-    if (!PlantedLinks::CanRunAsNobody()) GTEST_SKIP() << "needs root, to plant the links as nobody";
+    REQUIRE_ENVIRONMENT(PlantedLinks::CanRunAsNobody(), "root, to plant the links as another user (nobody)");
     const struct {
         const char* what;
         mode_t folderMode;
