@@ -13,5 +13,6 @@ bool operator==(const SETTINGS& a, const SETTINGS& b) {
            SameColour(a.BGCol, b.BGCol) && a.SHADED2D == b.SHADED2D && a.RANDFORWARDSPEED == b.RANDFORWARDSPEED &&
            a.SHOWCLOCK == b.SHOWCLOCK && a.CLOCK12HR == b.CLOCK12HR && a.CLOCKSIZE == b.CLOCKSIZE &&
            a.CAMROTATION == b.CAMROTATION && a.BANNERS == b.BANNERS &&
-           a.FRAMEDELAY == b.FRAMEDELAY;
+           a.FRAMEDELAY == b.FRAMEDELAY && a.BATTERYMAXFPS == b.BATTERYMAXFPS && a.GLYPHSET == b.GLYPHSET &&
+           a.CUSTOMGLYPHS == b.CUSTOMGLYPHS && a.GLYPHFONT == b.GLYPHFONT && a.MESSAGE == b.MESSAGE;
 }

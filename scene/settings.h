@@ -1,6 +1,7 @@
 #pragma once
 // Every option the user can change, except the view's own main-display flag.
 #include <cstdint>
+#include <string>
 
 #include "geometry/colour4d.h"
 
@@ -21,8 +22,16 @@ struct SETTINGS {
     bool CLOCK12HR = false;
     uint32_t CLOCKSIZE = 0;
     bool CAMROTATION = false;
-    bool BANNERS = true;
-    int32_t FRAMEDELAY = 0;  // the least microseconds between frames on a display; 0: the display's rate  // the intro and the sliding banners over the field, as the design has them
+    bool BANNERS = true;     // the intro and the sliding banners over the field
+    int32_t FRAMEDELAY = 0;  // the least microseconds between frames on a display; 0: the display's rate
+    int32_t BATTERYMAXFPS = 0;  // the frame-rate cap on battery or in a power-saving profile; 0: none
+    // What falls: a glyph-set name ("design", "katakana", "latin", "digits", "binary",
+    // "hexadecimal", "dna", "custom"), the characters of "custom" (UTF-8), a fontconfig family
+    // or font file ("" the build's own fonts), and the text a line now and then spells ("" none).
+    std::string GLYPHSET = "design";
+    std::string CUSTOMGLYPHS;
+    std::string GLYPHFONT;
+    std::string MESSAGE;
 };
 
 // Field by field, colours by all four components.
