@@ -4,6 +4,8 @@
 // its pixels and deletes its texture name.
 #include <cstdint>
 
+#include "resources/picture_ink.h"
+
 struct Texture {
     Texture() = default;
     ~Texture();
@@ -16,4 +18,5 @@ struct Texture {
     uint32_t height = 0;
     uint32_t glName = 0;  // 0 when none
     uint32_t format = 0;  // GL_RGB or GL_RGBA; nothing reads it
+    PictureInk ink;       // where a mipmapped picture has ink; unknown for the others
 };

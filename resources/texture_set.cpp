@@ -56,6 +56,7 @@ bool PreparePicture(Texture* texture, int alphaMode, bool mipmaps, ReadyPicture*
     picture->mipmapped = mipmaps;
     try {
         picture->smaller = mipmaps ? MipmapChain(base.rgba.data(), base.width, base.height) : std::vector<MipLevel>();
+        if (mipmaps) picture->ink = PictureInk(base, picture->smaller);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -66,6 +67,7 @@ void UploadPicture(Texture* texture, const ReadyPicture& picture) {
     GLuint name = 0;
     glGenTextures(1, &name);
     texture->glName = name;
+    texture->ink = picture.ink;
     glBindTexture(GL_TEXTURE_2D, name);
     // The filter first: with it the driver allocates every level at the first upload.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, picture.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);

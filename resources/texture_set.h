@@ -31,6 +31,7 @@ struct ReadyPicture {
     MipLevel base;
     bool mipmapped = false;
     std::vector<MipLevel> smaller;  // none for a 1 x 1 picture, mipmapped or not
+    PictureInk ink;                 // known when mipmapped
 };
 
 // Expands the decoded pixels to RGBA with alpha by alphaMode (1 colour key from the

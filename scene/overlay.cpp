@@ -12,32 +12,63 @@
 
 namespace {
 
-// One textured quad from (0, 0) to (width, height), texture corners (0, 0) to (1, 1).
-void BannerQuad(float width, float height) {
+// Where a fraction f of the way from a to b lies; b itself at the end, so that a cut quad's
+// outer edges are the whole quad's.
+float Along(float a, float b, float f) { return f >= 1 ? b : a + (b - a) * f; }
+
+// A picture on the quad from (x0, y0) to (x1, y1), texture corners (0, 0) to (1, 1). Where
+// the picture's ink is known, only the tiles a sample can take ink from are drawn, in runs
+// along its rows: the rest would blend transparent texels, changing no pixel. The quad is
+// pixelsAcross x pixelsDown pixels on the screen, which decides the levels the filter reads.
+void PictureQuad(const Texture& picture, bool cut, float x0, float y0, float x1, float y1, float pixelsAcross,
+                 float pixelsDown) {
+    const PictureInk& ink = picture.ink;
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3f(0, 0, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(width, 0, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(width, height, 0);
-    glTexCoord2f(0, 1);
-    glVertex3f(0, height, 0);
+    if (!cut || !ink.known() || !(pixelsAcross > 0 && pixelsDown > 0)) {
+        glTexCoord2f(0, 0);
+        glVertex3f(x0, y0, 0);
+        glTexCoord2f(1, 0);
+        glVertex3f(x1, y0, 0);
+        glTexCoord2f(1, 1);
+        glVertex3f(x1, y1, 0);
+        glTexCoord2f(0, 1);
+        glVertex3f(x0, y1, 0);
+        glEnd();
+        return;
+    }
+    const float across = float(picture.width), down = float(picture.height);
+    const int coarsest = ink.CoarsestLevelFor(std::max(across / pixelsAcross, down / pixelsDown));
+    const auto fraction = [](int texels, float whole) { return std::min(1.0f, float(texels) / whole); };
+    for (int row = 0; row < ink.rows(); ++row) {
+        const float t0 = fraction(row * PictureInk::kTile, down), t1 = fraction((row + 1) * PictureInk::kTile, down);
+        const float ya = Along(y0, y1, t0), yb = Along(y0, y1, t1);
+        for (int column = 0; column < ink.columns();) {
+            if (!ink.Inked(column, row, coarsest)) {
+                ++column;
+                continue;
+            }
+            int end = column + 1;
+            while (end < ink.columns() && ink.Inked(end, row, coarsest)) ++end;
+            const float s0 = fraction(column * PictureInk::kTile, across), s1 = fraction(end * PictureInk::kTile, across);
+            const float xa = Along(x0, x1, s0), xb = Along(x0, x1, s1);
+            glTexCoord2f(s0, t0);
+            glVertex3f(xa, ya, 0);
+            glTexCoord2f(s1, t0);
+            glVertex3f(xb, ya, 0);
+            glTexCoord2f(s1, t1);
+            glVertex3f(xb, yb, 0);
+            glTexCoord2f(s0, t1);
+            glVertex3f(xa, yb, 0);
+            column = end;
+        }
+    }
     glEnd();
 }
 
-// An intro picture: 256 x 2*halfHeight units around the origin (scaled by the caller).
-void IntroQuad(float halfHeight) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3f(-128, -halfHeight, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(128, -halfHeight, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(128, halfHeight, 0);
-    glTexCoord2f(0, 1);
-    glVertex3f(-128, halfHeight, 0);
-    glEnd();
+// The picture in a slot; one of unknown ink (drawn whole) when the set is not loaded.
+const Texture& SlotPicture(const Texture* textures, uint32_t slot) {
+    static const Texture kNone;
+    return textures ? textures[slot] : kNone;
 }
 
 // The clock's own picture: its eleven cells in one row, drawn sharp for big screens.
@@ -115,13 +146,13 @@ void SSMAIN::DoOverlay() {
         glPushMatrix();
         glTranslatef(BANNERPOS.x, BANNERPOS.y, 0);
         glBindTexture(GL_TEXTURE_2D, SlotTexture(kSmallBannerSlot, bannersInView));
-        BannerQuad(256, 32);
+        PictureQuad(SlotPicture(TEXTURES, kSmallBannerSlot), cutPicturesToInk, 0, 0, 256, 32, 256 * k, 32 * k);
         glPopMatrix();
 
         glPushMatrix();
         glTranslatef(width * 0.5 - 256, BANNERPOS.y, 0);
         glBindTexture(GL_TEXTURE_2D, SlotTexture(BANNERSLOT, bannersInView));
-        BannerQuad(512, 32);
+        PictureQuad(SlotPicture(TEXTURES, BANNERSLOT), cutPicturesToInk, 0, 0, 512, 32, 512 * k, 32 * k);
         glPopMatrix();
         glPopMatrix();
     }
@@ -197,7 +228,7 @@ void SSMAIN::DoIntro() {
     glTranslatef(512, 614.4f, 0);
     glColor4f(1, 1, 1, INTROFADEA);
     glScalef(2, 2, 1);
-    IntroQuad(32);
+    PictureQuad(SlotPicture(TEXTURES, kIntroUpperSlot), cutPicturesToInk, -128, -32, 128, 32, WIDTH * 0.5f, HEIGHT * (128 / 768.0f));
     glPopMatrix();
 
     glPushMatrix();
@@ -205,7 +236,7 @@ void SSMAIN::DoIntro() {
     glTranslatef(1024 - 1024 * INTROSLIDEB * 0.5, 192, 0);
     glColor4f(1, 1, 1, INTROFADEB);
     glScalef(2, 2, 1);
-    IntroQuad(64);
+    PictureQuad(SlotPicture(TEXTURES, kIntroLowerSlot), cutPicturesToInk, -128, -64, 128, 64, WIDTH * 0.5f, HEIGHT * (256 / 768.0f));
     glPopMatrix();
 
     glEnable(GL_LIGHTING);

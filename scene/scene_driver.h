@@ -65,6 +65,8 @@ public:
     float INTROFADEB;
     int32_t NUMTEXTURES;
     Texture* TEXTURES;  // an array from new[]; delete[] walks its own length
+    // The overlay's pictures drawn only where they have ink (off: whole, to compare against).
+    bool cutPicturesToInk = true;
     KORVELCODE* CODE;
 
 private:

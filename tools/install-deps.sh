@@ -20,12 +20,13 @@ build_packages=(
 )
 # The tests' own X servers and Wayland compositors (weston: one without the layer shell),
 # their screenshots and input, the man page's checker, the desktop files' validators,
-# and XScreenSaver with its GL visual helper for the test that runs the saver under its daemon.
+# XScreenSaver with its GL visual helper for the test that runs the saver under its daemon,
+# and glxgears, the benchmarks' floor beside XScreenSaver's glmatrix.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xserver-utils xdotool groff-base
   appstream desktop-file-utils
-  xscreensaver xscreensaver-gl
+  xscreensaver xscreensaver-gl mesa-utils
   sway grim wtype weston
 )
 # The package build (debhelper's CMake build through dpkg-buildpackage) and lintian.

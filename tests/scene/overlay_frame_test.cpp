@@ -1,4 +1,7 @@
 // The overlay drawn on the headless Mesa context with the real resource archive.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +39,10 @@ protected:
     ScopedEnvironment timeZone{{"TZ", "UTC"}};
 
     // One overlay frame over an empty field, with only the chosen layer in view.
-    void Render(int width, int height, Layer layer) {
+    // The fragments the last Render drew (the field is empty: all of them the overlay's).
+    GLuint fragments = 0;
+
+    void Render(int width, int height, Layer layer, bool cutToInk = true) {
         if (gl.width() != width) createContext(width, height);
         srand(1);
         SSMAIN driver(width);
@@ -55,9 +61,16 @@ protected:
             driver.BANNERPOS = Make2DPoint(0, 5);
             driver.BANNERSLOT = 4;
         }
+        driver.cutPicturesToInk = cutToInk;
         glClearColor(0, 0, 0, 0);
         LoadHostView(width, height);
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
         driver.Draw();  // FRAMETIME 0: nothing glides
+        glEndQuery(GL_SAMPLES_PASSED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &fragments);
+        glDeleteQueries(1, &query);
         capture();
     }
 
@@ -217,6 +230,36 @@ TEST_F(OverlayFrameTest, BannersAt4KAreThreeTimesTheirHeightAt720pAndAsSharp) {
 // The clock at 4K from its own picture of 256-pixel digit cells: its digits are some 190
 // pixels tall, and their strokes' edges stay under a pixel wide (the atlas's 32-pixel
 // cells, stretched, spread each over about six).
+// The intro and the banners are drawn only where their pictures have ink: the same pixels,
+// but for the renderer's rounding of the cut pieces' texture coordinates (up to 2 of 255 on
+// a few pixels), at every size from a preview pane to 4K; from 1080p up (where the filter
+// reads fine levels, whose ink is sparse) for far fewer fragments.
+TEST_F(OverlayFrameTest, PicturesCutToTheirInkDrawTheSamePixelsForFarFewerFragments) {
+    for (const auto& [width, height] : {std::pair{320, 180}, std::pair{640, 360}, std::pair{1920, 1080},
+                                        std::pair{3840, 2160}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Render(width, height, Layer::All, false);
+        const std::vector<uint8_t> whole = Band(0, width);
+        const GLuint wholeFragments = fragments;
+        Render(width, height, Layer::All, true);
+        const std::vector<uint8_t> cut = Band(0, width);
+        ASSERT_EQ(cut.size(), whole.size());
+        int most = 0;
+        long differ = 0;
+        for (size_t i = 0; i < cut.size(); i += 3) {
+            int d = 0;
+            for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(cut[i + c]) - int(whole[i + c])));
+            most = std::max(most, d);
+            differ += d > 0;
+        }
+        EXPECT_LE(most, 2) << differ << " pixels differ";
+        EXPECT_LE(differ, long(width) * height / 1000);
+        EXPECT_GT(Lit().width(), width / 2);  // the pictures are there
+        EXPECT_LE(fragments, wholeFragments);
+        if (height >= 1080) EXPECT_LT(fragments, wholeFragments * 0.6) << fragments << " of " << wholeFragments;
+    }
+}
+
 TEST_F(OverlayFrameTest, ClockDigitsAreSharpAt4K) {
     Render(3840, 2160, Layer::Clock);
     const Box clock = Lit();
