@@ -229,7 +229,8 @@ struct Parser {
         const PreferenceEntry& entry = EntryOf(option);
         std::string given;
         if (!textValue(spelled, inline_, &given)) return false;
-        if (given.empty()) return fail(spelled + " takes a glyph set (" + ChoiceNames(entry) + ") or characters, not ''");
+        if (given.empty())
+            return fail(spelled + " takes a glyph set (" + ChoiceNames(entry) + ") or characters, not ''");
         for (const PreferenceChoice& choice : entry.choices)
             if (!strcasecmp(given.c_str(), choice.name)) {
                 line.overrides.push_back({entry.key, choice.name});

@@ -101,8 +101,9 @@ void PrintGlyphChoice(FILE* out, const SETTINGS& settings) {
     if (settings.GLYPHSET == kCustomGlyphSet)
         text += " (" + std::to_string(CharacterCount(settings.CUSTOMGLYPHS)) + " characters)";
     text += settings.GLYPHFONT.empty() ? ", the program's own fonts" : ", the font '" + settings.GLYPHFONT + "'";
-    text += settings.MESSAGE.empty() ? ", no message"
-                                     : ", a message of " + std::to_string(CharacterCount(settings.MESSAGE)) + " characters";
+    text += settings.MESSAGE.empty()
+                ? ", no message"
+                : ", a message of " + std::to_string(CharacterCount(settings.MESSAGE)) + " characters";
     PrintWrapped(out, "Glyphs:        ", Words(text + "."));
     // What the glyph atlas really got at run time (the font found, characters it lacks) goes
     // here, under the configured choice.

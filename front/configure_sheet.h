@@ -73,7 +73,7 @@ private:
     void previewGlyphs();
 
     Korvel3DSSView& view_;
-    SETTINGS openedWith_;   // the view's record when the sheet was filled from it
+    SETTINGS openedWith_;  // the view's record when the sheet was filled from it
     // The controls are being made or filled: their signals change nothing yet.
     bool filling_ = true;
     std::unique_ptr<InterfaceFile> interfaceFile_;

@@ -106,9 +106,8 @@ std::vector<PreferenceEntry> BuildTable() {
             "BGColR", 0.0f, [](F f) { return &f.settings.BGCol.r; }, "Background colour"),
         Decimal("BGColG", 0.0f, [](F f) { return &f.settings.BGCol.g; }),
         Decimal("BGColB", 0.0f, [](F f) { return &f.settings.BGCol.b; }),
-        Text(
-            "GlyphSet", "design", [](F f) { return &f.settings.GLYPHSET; }, "Glyph set",
-            {std::begin(kGlyphSets), std::end(kGlyphSets)}),
+        Text("GlyphSet", "design", [](F f) { return &f.settings.GLYPHSET; }, "Glyph set",
+             {std::begin(kGlyphSets), std::end(kGlyphSets)}),
         Text(
             "CustomGlyphs", "", [](F f) { return &f.settings.CUSTOMGLYPHS; }, "Your own characters"),
         Text(

@@ -45,9 +45,14 @@ struct PreferenceChoice {
 
 // The glyph sets "GlyphSet" takes, in the order the sheet, the dialog and --help offer them.
 inline constexpr PreferenceChoice kGlyphSets[] = {
-    {"design", "The design's glyphs"}, {"katakana", "Katakana"},       {"latin", "Latin letters"},
-    {"digits", "Digits"},              {"binary", "Binary"},           {"hexadecimal", "Hexadecimal"},
-    {"dna", "DNA (ACGT)"},             {"custom", "My own characters"},
+    {"design", "The design's glyphs"},
+    {"katakana", "Katakana"},
+    {"latin", "Latin letters"},
+    {"digits", "Digits"},
+    {"binary", "Binary"},
+    {"hexadecimal", "Hexadecimal"},
+    {"dna", "DNA (ACGT)"},
+    {"custom", "My own characters"},
 };
 // The set whose characters are "CustomGlyphs".
 inline constexpr char kCustomGlyphSet[] = "custom";

@@ -103,21 +103,18 @@ std::string TextPreference(const PreferenceStore& store, const PreferenceEntry& 
 // An absent or unreadable value reads as its default.
 void ReadField(const PreferenceStore& store, const PreferenceEntry& entry, PreferenceFields fields) {
     const std::string key = entry.key;
-    std::visit(Overloaded{
-                   [](std::monostate) {},
-                   [&](bool* (*field)(PreferenceFields)) {
-                       *field(fields) = store.findBool(key).value_or(std::get<bool>(entry.defaultValue));
-                   },
-                   [&](int32_t* (*field)(PreferenceFields)) {
-                       *field(fields) = BoundedInteger<int32_t>(store, entry);
-                   },
-                   [&](uint32_t* (*field)(PreferenceFields)) {
-                       *field(fields) = BoundedInteger<uint32_t>(store, entry);
-                   },
-                   [&](float* (*field)(PreferenceFields)) { *field(fields) = ColourComponent(store, entry); },
-                   [&](std::string* (*field)(PreferenceFields)) { *field(fields) = TextPreference(store, entry); },
-               },
-               entry.field);
+    std::visit(
+        Overloaded{
+            [](std::monostate) {},
+            [&](bool* (*field)(PreferenceFields)) {
+                *field(fields) = store.findBool(key).value_or(std::get<bool>(entry.defaultValue));
+            },
+            [&](int32_t* (*field)(PreferenceFields)) { *field(fields) = BoundedInteger<int32_t>(store, entry); },
+            [&](uint32_t* (*field)(PreferenceFields)) { *field(fields) = BoundedInteger<uint32_t>(store, entry); },
+            [&](float* (*field)(PreferenceFields)) { *field(fields) = ColourComponent(store, entry); },
+            [&](std::string* (*field)(PreferenceFields)) { *field(fields) = TextPreference(store, entry); },
+        },
+        entry.field);
 }
 
 bool HasVersionMark(const std::optional<std::string>& version) { return version && *version == kVersionMark; }

@@ -119,7 +119,8 @@ protected:
     std::vector<const Element*> strings(OptionKind kind) const {
         std::vector<const Element*> found;
         for (const Element* string : all("string")) {
-            const PreferenceOption* option = FindPreferenceOption(Words(string->attributes.at("arg")).front().substr(1));
+            const PreferenceOption* option =
+                FindPreferenceOption(Words(string->attributes.at("arg")).front().substr(1));
             if (option && option->kind == kind) found.push_back(string);
         }
         return found;

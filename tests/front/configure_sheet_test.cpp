@@ -418,12 +418,15 @@ TEST_F(ConfigureSheetTest, GlyphControlsDriveThePreviewAndTheStore) {
     };
     SETTINGS expected = opened;
     expected.GLYPHSET = "katakana";
-    changes("a set", [&] { Choose(view->oGlyphSet, 1); }, expected);
+    changes(
+        "a set", [&] { Choose(view->oGlyphSet, 1); }, expected);
     EXPECT_FALSE(view->oCustomGlyphs->isEnabled()) << "only the custom set takes characters";
     expected.MESSAGE = "Wake up";
-    changes("a message", [&] { gtk_entry_set_text(GTK_ENTRY(view->oMessage->widget()), "Wake up"); }, expected);
+    changes(
+        "a message", [&] { gtk_entry_set_text(GTK_ENTRY(view->oMessage->widget()), "Wake up"); }, expected);
     expected.GLYPHFONT = "";
-    changes("the program's own font", [&] { Toggle(view->oDefaultFont, true); }, expected);
+    changes(
+        "the program's own font", [&] { Toggle(view->oDefaultFont, true); }, expected);
     EXPECT_FALSE(view->oGlyphFont->isEnabled());
     // A change the record already holds draws no new field.
     Tick(*view, 20);

@@ -352,7 +352,8 @@ TEST_F(PreferencesTest, TextsTheSaverCannotUseReadAsTheirDefaultsWithOneLineEach
         {"an escaped blank before the name", "GlyphSet=\\sdna", "GlyphSet", "design", true},
     };
     for (const Case& c : cases) {
-        for (const PreferenceStore::Access access : {PreferenceStore::Access::ReadWrite, PreferenceStore::Access::ReadOnly}) {
+        for (const PreferenceStore::Access access :
+             {PreferenceStore::Access::ReadWrite, PreferenceStore::Access::ReadOnly}) {
             const bool readOnly = access == PreferenceStore::Access::ReadOnly;
             SCOPED_TRACE(std::string(c.name) + (readOnly ? ", read only" : ""));
             const std::string file = folder / (std::string(c.name) + (readOnly ? " ro" : " rw"));
@@ -411,7 +412,8 @@ TEST_F(PreferencesTest, AFileWithoutTheGlyphKeysKeepsItsValuesAndGetsTheirDefaul
     expected.Col1 = {0.25f, 0.5f, 0.75f, 0.0f};
     expected.Col2 = {1.0f, 0.0f, 0.5f, 0.0f};
     expected.BGCol = {0.125f, 0.0f, 0.25f, 0.0f};
-    for (const PreferenceStore::Access access : {PreferenceStore::Access::ReadOnly, PreferenceStore::Access::ReadWrite}) {
+    for (const PreferenceStore::Access access :
+         {PreferenceStore::Access::ReadOnly, PreferenceStore::Access::ReadWrite}) {
         WriteWholeFile(path, old);
         PreferenceStore store(path, access);
         bool mainMonitorOnly = false;
