@@ -13,6 +13,7 @@
 
 #include "app/colour_text.h"
 #include "app/option_table.h"
+#include "base/utf8_text.h"
 
 namespace {
 
@@ -202,8 +203,42 @@ struct Parser {
                     }
                 return fail(spelled + " takes one of 3d, 2d, random, not '" + text + "'");
             }
+            case OptionKind::Glyphs: return glyphs(option, spelled, inline_);
+            case OptionKind::Text:
+                if (!textValue(spelled, inline_, &text)) return false;
+                line.overrides.push_back({entry.key, text});
+                return true;
         }
         return fail(spelled + " is not handled");
+    }
+
+    // A text option's value: UTF-8 of at most kMostTextBytes, as the store keeps it.
+    bool textValue(const std::string& spelled, const std::optional<std::string>& inline_, std::string* out) {
+        if (!value(spelled, inline_, "a text", out)) return false;
+        if (out->size() > kMostTextBytes)
+            return fail(spelled + " takes at most " + std::to_string(kMostTextBytes) + " bytes of text, not " +
+                        std::to_string(out->size()));
+        // The bytes are not echoed: they would garble the terminal.
+        if (const size_t bad = FirstNonUtf8Byte(*out); bad != std::string::npos)
+            return fail(spelled + " takes UTF-8 text, and byte " + std::to_string(bad + 1) + " of its value is not");
+        return true;
+    }
+
+    // A set's name (in any case) chooses it; any other text is the custom set's characters.
+    bool glyphs(const PreferenceOption& option, const std::string& spelled, const std::optional<std::string>& inline_) {
+        const PreferenceEntry& entry = EntryOf(option);
+        std::string given;
+        if (!textValue(spelled, inline_, &given)) return false;
+        if (given.empty())
+            return fail(spelled + " takes a glyph set (" + ChoiceNames(entry) + ") or characters, not ''");
+        for (const PreferenceChoice& choice : entry.choices)
+            if (!strcasecmp(given.c_str(), choice.name)) {
+                line.overrides.push_back({entry.key, choice.name});
+                return true;
+            }
+        line.overrides.push_back({entry.key, kCustomGlyphSet});
+        line.overrides.push_back({option.keys[1], given});
+        return true;
     }
 
     bool host(const std::string& name, const std::string& spelled, const std::optional<std::string>& inline_) {
@@ -432,6 +467,8 @@ void SetKey(const PreferenceEntry& entry, const std::string& value, PreferenceFi
                 *field(fields) = static_cast<uint32_t>(std::strtol(value.c_str(), nullptr, 10));
             else if constexpr (std::is_same_v<Field, float* (*)(PreferenceFields)>)
                 *field(fields) = std::strtof(value.c_str(), nullptr);
+            else if constexpr (std::is_same_v<Field, std::string* (*)(PreferenceFields)>)
+                *field(fields) = value;
         },
         entry.field);
 }
@@ -500,6 +537,8 @@ std::string HelpText() {
             case OptionKind::Colour: left += " " + Metavar(option); break;
             case OptionKind::Mode: left += " 3d|2d|random"; break;
             case OptionKind::Switch: left += ", --no-" + std::string(option.name); break;
+            case OptionKind::Glyphs: help += " (" + ChoiceNames(entry) + ")"; [[fallthrough]];
+            case OptionKind::Text: left += " " + Metavar(option); break;
         }
         line(left, help);
     }

@@ -73,7 +73,9 @@ std::string ValueText(const PreferenceEntry& entry, PreferenceFields fields) {
                 return "";
             } else {
                 const auto value = *field(fields);
-                if constexpr (std::is_same_v<decltype(value), const bool>)
+                if constexpr (std::is_same_v<decltype(value), const std::string>)
+                    return value;
+                else if constexpr (std::is_same_v<decltype(value), const bool>)
                     return value ? "true" : "false";
                 else if constexpr (std::is_same_v<decltype(value), const float>) {
                     char text[32];
@@ -84,6 +86,27 @@ std::string ValueText(const PreferenceEntry& entry, PreferenceFields fields) {
             }
         },
         entry.field);
+}
+
+// Characters, not bytes: the stored texts are UTF-8 by the time they are read.
+size_t CharacterCount(const std::string& text) {
+    size_t count = 0;
+    for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
+    return count;
+}
+
+// What falls, as configured: the texts themselves may be long or private, so only their lengths.
+void PrintGlyphChoice(FILE* out, const SETTINGS& settings) {
+    std::string text = "the set " + settings.GLYPHSET;
+    if (settings.GLYPHSET == kCustomGlyphSet)
+        text += " (" + std::to_string(CharacterCount(settings.CUSTOMGLYPHS)) + " characters)";
+    text += settings.GLYPHFONT.empty() ? ", the program's own fonts" : ", the font '" + settings.GLYPHFONT + "'";
+    text += settings.MESSAGE.empty()
+                ? ", no message"
+                : ", a message of " + std::to_string(CharacterCount(settings.MESSAGE)) + " characters";
+    PrintWrapped(out, "Glyphs:        ", Words(text + "."));
+    // What the glyph atlas really got at run time (the font found, characters it lacks) goes
+    // here, under the configured choice.
 }
 
 // The stored values, read as the saver reads them. Only some modes run with them: the
@@ -100,8 +123,10 @@ void PrintPreferences(FILE* out) {
     const PreferenceFields fields{mainMonitorOnly, settings};
     std::vector<std::string> words;
     for (const PreferenceEntry* entry : PreferenceReadOrder())
-        words.push_back(std::string(entry->key) + "=" + ValueText(*entry, fields));
+        if (entry->kind() != PreferenceKind::String)
+            words.push_back(std::string(entry->key) + "=" + ValueText(*entry, fields));
     PrintWrapped(out, kIndent, words);
+    PrintGlyphChoice(out, settings);
 }
 
 void PrintGLXPath(FILE* out, DisplaySurvey& survey, const SurveyedDisplay& first) {

@@ -88,11 +88,16 @@ std::string ManPage() {
                 page += ", " + Bold(std::string("--no-") + option.name);
                 help += std::get<bool>(entry.defaultValue) ? "; on by default" : "; off by default";
                 break;
+            case OptionKind::Glyphs:
+                help += " (" + ChoiceNames(entry) + ", default " + std::get<const char*>(entry.defaultValue) + ")";
+                [[fallthrough]];
+            case OptionKind::Text: page += " " + Italic(Metavar(option)); break;
         }
         page += "\n" + Roff(help) + (option.keys.size() > 1 ? "; preference keys " : "; preference key ") +
                 Name(option.keys.front());
-        if (option.keys.size() > 1) page += ", " + Name(option.keys[1]) + ", " + Name(option.keys[2]);
+        for (size_t key = 1; key < option.keys.size(); ++key) page += ", " + Name(option.keys[key]);
         page += ".\n";
+        if (option.example) page += "For example, " + Bold(option.example) + ".\n";
     }
     page +=
         ".SH KEYS\n"

@@ -28,6 +28,30 @@ const std::vector<PreferenceOption>& PreferenceOptions() {
         {"clock-12h", OptionKind::Switch, {"Clock12Hr"}, "show 12-hour time"},
         {"clock-size", OptionKind::Number, {"ClockSize"}, "size of the clock's characters"},
         {"main-monitor-only", OptionKind::Switch, {"MainMonitorOnly"}, "animate on the main monitor only"},
+        {"glyphs",
+         OptionKind::Glyphs,
+         {"GlyphSet", "CustomGlyphs"},
+         "what falls: a glyph set by name, or any other text, whose characters then make your own set",
+         nullptr,
+         "--glyphs katakana"},
+        {"custom-glyphs",
+         OptionKind::Text,
+         {"CustomGlyphs"},
+         "the characters of your own set, taken as they are (even a set's name); --glyphs custom chooses that set",
+         "TEXT",
+         "--glyphs custom --custom-glyphs '<>{}[]'"},
+        {"font",
+         OptionKind::Text,
+         {"GlyphFont"},
+         "the glyphs' font: a font family or a font file ('' the program's own fonts)",
+         "NAME",
+         "--font 'DejaVu Sans Mono'"},
+        {"message",
+         OptionKind::Text,
+         {"Message"},
+         "a text that a column spells now and then ('' none)",
+         "TEXT",
+         "--message 'Wake up'"},
     };
     return options;
 }
@@ -53,6 +77,8 @@ std::string Metavar(const PreferenceOption& option) {
         case OptionKind::Number: return "N";
         case OptionKind::Colour: return "COLOUR";
         case OptionKind::Mode: return "3d|2d|random";
+        case OptionKind::Glyphs: return "SET|TEXT";
+        case OptionKind::Text: return option.metavar ? option.metavar : "TEXT";
         case OptionKind::Switch: return "";
     }
     return "";

@@ -13,6 +13,8 @@ enum class OptionKind {
     Colour,  // --NAME COLOUR: the three components of one colour (app/colour_text.h)
     Switch,  // --NAME / --no-NAME: one boolean key
     Mode,    // --NAME 3d|2d|random: the display mode key
+    Glyphs,  // --NAME SET|TEXT: a glyph set by name, or any other text as the custom set's characters
+    Text,    // --NAME TEXT: one text key, any UTF-8 of at most kMostTextBytes
 };
 
 struct PreferenceOption {
@@ -20,6 +22,8 @@ struct PreferenceOption {
     OptionKind kind;
     std::vector<const char*> keys;  // the preference key, or a colour's red, green and blue keys
     const char* help;               // one line for --help and the man page
+    const char* metavar = nullptr;  // a text's value as --help names it; none: the kind's
+    const char* example = nullptr;  // a text's example for the man page: the whole option as typed
 };
 
 // The display modes in the order of their stored values (0, 1, 2).
@@ -32,7 +36,8 @@ const PreferenceOption* FindPreferenceOption(const std::string& name, bool* nega
 // The preference entry of an option's first key, which holds its label (the sheet's and the
 // XScreenSaver dialog's).
 const PreferenceEntry& EntryOf(const PreferenceOption& option);
-// The metavariable shown after the option: "N", "COLOUR", "3d|2d|random", or "" for a switch.
+// The metavariable shown after the option: "N", "COLOUR", "3d|2d|random", "SET|TEXT", a text's
+// own, or "" for a switch.
 std::string Metavar(const PreferenceOption& option);
 
 // The options that choose how the program runs; the parser finds them here by

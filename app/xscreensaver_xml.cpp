@@ -77,6 +77,26 @@ std::string ModeSelect(const PreferenceOption& option) {
     return xml + "    </select>\n";
 }
 
+// The glyph sets by their sheet's words; the default set passes no option.
+std::string GlyphSelect(const PreferenceOption& option) {
+    const PreferenceEntry& entry = EntryOf(option);
+    const std::string initial = std::get<const char*>(entry.defaultValue);
+    std::string xml = "    <select id=\"" + Id(option.name) + "\">\n";
+    for (const PreferenceChoice& choice : entry.choices) {
+        xml += "      <option id=\"" + std::string(choice.name) + "\" _label=\"" + choice.label + "\"";
+        if (choice.name != initial) xml += " arg-set=\"-" + std::string(option.name) + " " + choice.name + "\"";
+        xml += "/>\n";
+    }
+    return xml + "    </select>\n";
+}
+
+// XScreenSaver quotes what is typed for the shell, so the text reaches the option as one
+// argument; an empty field (every text's default) passes nothing.
+std::string TextField(const PreferenceOption& option) {
+    return "    <string id=\"" + Id(option.name) + "\" _label=\"" + Label(EntryOf(option)) + "\" arg=\"-" +
+           option.name + " %\"/>\n";
+}
+
 std::string Group(const char* tag, const std::vector<std::string>& widgets, size_t from, size_t to) {
     std::string xml = std::string("  <") + tag + ">\n";
     for (size_t i = from; i < to && i < widgets.size(); ++i) xml += widgets[i];
@@ -100,16 +120,18 @@ std::string Columns(const std::vector<std::string>& left, const std::vector<std:
 // XScreenSaver passes an option only when its widget differs from the default given here,
 // which is the store's default; the hack takes everything left out at that default.
 // The widgets sit in rows and columns so that the dialog stays as compact as the shipped
-// hacks' dialogs: the sliders in two columns with the mode and two colours under them,
-// the switches in rows of five.
+// hacks' dialogs: the sliders in two columns with the mode, two colours and the glyphs' set,
+// characters, font and message under them, the switches in rows of five.
 std::string XScreenSaverXml() {
-    std::vector<std::string> column = {FrameRateSlider()}, under, switches;
+    std::vector<std::string> column = {FrameRateSlider()}, under, switches, texts;
     for (const PreferenceOption& option : PreferenceOptions()) {
         switch (option.kind) {
             case OptionKind::Number: column.push_back(Slider(option)); break;
             case OptionKind::Mode: under.insert(under.begin(), ModeSelect(option)); break;
             case OptionKind::Colour: under.push_back(ColourField(option)); break;
             case OptionKind::Switch: switches.push_back(Switch(option)); break;
+            case OptionKind::Glyphs: texts.insert(texts.begin(), GlyphSelect(option)); break;
+            case OptionKind::Text: texts.push_back(TextField(option)); break;
         }
     }
     switches.push_back("    <boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"-fps\"/>\n");
@@ -121,6 +143,8 @@ std::string XScreenSaverXml() {
     const size_t inColumns = std::min<size_t>(under.size(), 2);
     if (inColumns > 0) left.push_back(under[0]);
     if (inColumns > 1) right.push_back(under[1]);
+    // What falls under them: the set beside its characters, the font beside the message.
+    for (size_t i = 0; i < texts.size(); ++i) (i % 2 == 0 ? left : right).push_back(texts[i]);
 
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -141,6 +165,10 @@ std::string XScreenSaverXml() {
         "The camera flies forward and swings about the field; in flat mode the\n"
         "same columns fall on a flat grid. The time can be shown as a clock\n"
         "built from glyphs.\n"
+        "\n"
+        "The glyphs may be the design's own, katakana, Latin letters, digits,\n"
+        "binary, hexadecimal, DNA's four letters or characters of your own, in\n"
+        "a font of your choice; a message of yours falls now and then.\n"
         "\n"
         "The settings in this dialog are the ones the hack runs with; a setting\n"
         "left at its default here is that default. korvel3d --configure edits the\n"

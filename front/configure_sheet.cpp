@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/alert.h"
 #include "base/log.h"
@@ -25,6 +26,14 @@ void OfferRange(IntegerField* field, const char* key) {
 
 int State(bool on) { return on ? 1 : 0; }
 bool On(const CheckBox* box) { return box->state() == 1; }
+
+// The glyph set's place in the table's choices; an unknown name shows as the default, the first.
+int GlyphSetIndex(const std::string& name) {
+    const std::vector<PreferenceChoice>& sets = FindPreference("GlyphSet")->choices;
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (name == sets[i].name) return static_cast<int>(i);
+    return 0;
+}
 
 SheetColour DeviceColour(const colour4d& colour) { return SheetColour{colour.r, colour.g, colour.b, 1.0}; }
 
@@ -61,6 +70,30 @@ void ConfigureSheet::fillControls(bool mainMonitorOnly, const SETTINGS& s) {
     view.oCodeColour->setColor(DeviceColour(s.Col1));
     view.oHighlightColour->setColor(DeviceColour(s.Col2));
     view.oBGColour->setColor(DeviceColour(s.BGCol));
+    view.oGlyphSet->select(GlyphSetIndex(s.GLYPHSET));
+    view.oCustomGlyphs->setText(s.CUSTOMGLYPHS);
+    view.oDefaultFont->setState(State(s.GLYPHFONT.empty()));
+    // The button keeps the last family chosen while the program's own font is used.
+    if (!s.GLYPHFONT.empty()) view.oGlyphFont->setFamily(s.GLYPHFONT);
+    view.oMessage->setText(s.MESSAGE);
+}
+
+void ConfigureSheet::takeGlyphs(SETTINGS& s) const {
+    const std::vector<PreferenceChoice>& sets = FindPreference("GlyphSet")->choices;
+    const int set = oGlyphSet->selectedIndex();
+    if (set >= 0 && set < static_cast<int>(sets.size())) s.GLYPHSET = sets[set].name;
+    s.CUSTOMGLYPHS = oCustomGlyphs->text();
+    s.GLYPHFONT = On(oDefaultFont) ? "" : oGlyphFont->family();
+    s.MESSAGE = oMessage->text();
+}
+
+void ConfigureSheet::previewGlyphs() {
+    if (filling_) return;
+    SETTINGS shown = view_.mySettings;
+    takeGlyphs(shown);
+    if (shown == view_.mySettings) return;
+    view_.mySettings = shown;
+    view_.settingsChanged();
 }
 
 ConfigureSheet::ConfigureSheet(Korvel3DSSView& view) : view_(view) {}
@@ -91,6 +124,11 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
             {"oShadedLines", &oShadedLines},
             {"oShowClock", &oShowClock},
             {"oSideMove", &oSideMove},
+            {"oGlyphSet", &oGlyphSet},
+            {"oCustomGlyphs", &oCustomGlyphs},
+            {"oGlyphFont", &oGlyphFont},
+            {"oDefaultFont", &oDefaultFont},
+            {"oMessage", &oMessage},
             {"oPreview", &oPreview},
         };
         owner.actions = {
@@ -110,7 +148,10 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
         // Closing the window is a cancel.
         configureSheet->setCloseAction([this] { configureSheet_cancel(nullptr); });
     }
+    openedWith_ = view_.mySettings;
+    filling_ = true;
     fillControls(view_.MainMonitorOnly, view_.mySettings);
+    filling_ = false;
     configureSheet_updatestates();
     return configureSheet;
 }
@@ -140,9 +181,18 @@ void ConfigureSheet::labelControls() {
                                                          {oBanners, "Banners"},
                                                          {oCodeColour, "Col1R"},
                                                          {oHighlightColour, "Col2R"},
-                                                         {oBGColour, "BGColR"}};
+                                                         {oBGColour, "BGColR"},
+                                                         {oGlyphSet, "GlyphSet"},
+                                                         {oCustomGlyphs, "CustomGlyphs"},
+                                                         {oGlyphFont, "GlyphFont"},
+                                                         {oMessage, "Message"}};
     for (const auto& [control, key] : labelled) control->setLabel(FindPreference(key)->label.text);
     o2DMode->setItems({std::begin(kModeLabels), std::end(kModeLabels)});
+    std::vector<std::string> sets;
+    for (const PreferenceChoice& set : FindPreference("GlyphSet")->choices) sets.push_back(set.label);
+    oGlyphSet->setItems(sets);
+    // UTF-8 takes at most four bytes a character: what fits here fits the store.
+    for (TextEntry* text : {oCustomGlyphs, oMessage}) text->setMostCharacters(static_cast<int>(kMostTextBytes / 4));
 }
 
 void ConfigureSheet::configureSheet_updatestates() {
@@ -161,19 +211,35 @@ void ConfigureSheet::configureSheet_updatestates() {
     oRandomMove->setEnabled(!flat && forward);
     oSideMove->setEnabled(!flat);
     oCodeRotation->setEnabled(!flat);
+    const int set = oGlyphSet->selectedIndex();
+    const std::vector<PreferenceChoice>& sets = FindPreference("GlyphSet")->choices;
+    oCustomGlyphs->setEnabled(set >= 0 && set < static_cast<int>(sets.size()) &&
+                              std::string(sets[set].name) == kCustomGlyphSet);
+    oGlyphFont->setEnabled(!On(oDefaultFont));
 }
 
-void ConfigureSheet::configureSheet_update(void*) { configureSheet_updatestates(); }
+void ConfigureSheet::configureSheet_update(void*) {
+    configureSheet_updatestates();
+    previewGlyphs();
+}
 
 void ConfigureSheet::configureSheet_defaults(void*) {
     if (!configureSheet) return;
     const DefaultPreferences defaults = Defaults();
+    filling_ = true;
     fillControls(defaults.MainMonitorOnly, defaults.settings);
+    filling_ = false;
     configureSheet_updatestates();
+    previewGlyphs();
 }
 
 void ConfigureSheet::configureSheet_cancel(void*) {
-    if (configureSheet) configureSheet->end(SheetWindow::Response::Cancel);
+    if (!configureSheet) return;
+    if (view_.mySettings != openedWith_) {
+        view_.mySettings = openedWith_;
+        view_.settingsChanged();
+    }
+    configureSheet->end(SheetWindow::Response::Cancel);
 }
 
 void ConfigureSheet::configureSheet_save(void*) {
@@ -200,6 +266,7 @@ void ConfigureSheet::configureSheet_save(void*) {
     TakeColour(oCodeColour, s.Col1);
     TakeColour(oHighlightColour, s.Col2);
     TakeColour(oBGColour, s.BGCol);
+    takeGlyphs(s);
 
     // A failed save is the user's to know, not the log's: their settings would be gone next time.
     if (!WritePreferences(view_.MainMonitorOnly, view_.mySettings))

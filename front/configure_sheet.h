@@ -12,6 +12,8 @@ class CheckBox;
 class IntegerField;
 class ChoiceBox;
 class ColourButton;
+class TextEntry;
+class FontButton;
 class PreviewPane;
 class InterfaceFile;
 
@@ -51,6 +53,12 @@ public:
     CheckBox* oShadedLines = nullptr;
     CheckBox* oShowClock = nullptr;
     CheckBox* oSideMove = nullptr;
+    // What falls: the set, the custom set's characters, the font (or the program's own), the message.
+    ChoiceBox* oGlyphSet = nullptr;
+    TextEntry* oCustomGlyphs = nullptr;
+    FontButton* oGlyphFont = nullptr;
+    CheckBox* oDefaultFont = nullptr;
+    TextEntry* oMessage = nullptr;
     // Where the host shows the live preview; the sheet itself never draws in it.
     PreviewPane* oPreview = nullptr;
 
@@ -58,7 +66,15 @@ private:
     void fillControls(bool mainMonitorOnly, const SETTINGS& settings);
     // Every control's words, a slider's range and ends, and the view's items from the table.
     void labelControls();
+    // The glyph controls' values into a record.
+    void takeGlyphs(SETTINGS& settings) const;
+    // The preview draws what the glyph controls say as soon as they say it (a new code field
+    // when they changed); Cancel puts back what the sheet opened with.
+    void previewGlyphs();
 
     Korvel3DSSView& view_;
+    SETTINGS openedWith_;  // the view's record when the sheet was filled from it
+    // The controls are being made or filled: their signals change nothing yet.
+    bool filling_ = true;
     std::unique_ptr<InterfaceFile> interfaceFile_;
 };

@@ -16,7 +16,8 @@ void UseDefaults(bool& mainMonitorOnly, SETTINGS& settings) {
                     using Value = std::remove_pointer_t<decltype(target)>;
                     std::visit(
                         [&](auto value) {
-                            if constexpr (std::is_arithmetic_v<decltype(value)>) *target = static_cast<Value>(value);
+                            if constexpr (std::is_arithmetic_v<decltype(value)> == std::is_arithmetic_v<Value>)
+                                *target = static_cast<Value>(value);
                         },
                         entry.defaultValue);
                 }

@@ -1,6 +1,8 @@
 #include "front/preference_table.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -8,6 +10,7 @@ using BoolField = bool* (*)(PreferenceFields);
 using IntField = int32_t* (*)(PreferenceFields);
 using UnsignedField = uint32_t* (*)(PreferenceFields);
 using FloatField = float* (*)(PreferenceFields);
+using TextField = std::string* (*)(PreferenceFields);
 
 PreferenceEntry Flag(const char* key, bool initial, BoolField field, const char* label) {
     return {key, initial, field, std::nullopt, std::nullopt, {label}};
@@ -25,6 +28,11 @@ PreferenceEntry Whole(const char* key, int32_t initial, UnsignedField field, Pre
 
 PreferenceEntry Decimal(const char* key, float initial, FloatField field, const char* label = nullptr) {
     return {key, initial, field, std::nullopt, std::nullopt, {label}};
+}
+
+PreferenceEntry Text(const char* key, const char* initial, TextField field, const char* label,
+                     std::vector<PreferenceChoice> choices = {}) {
+    return {key, initial, field, std::nullopt, std::nullopt, {label}, std::move(choices)};
 }
 
 // The only values that break the saver: a glyph size below 1 divides by zero, a fall speed
@@ -98,6 +106,14 @@ std::vector<PreferenceEntry> BuildTable() {
             "BGColR", 0.0f, [](F f) { return &f.settings.BGCol.r; }, "Background colour"),
         Decimal("BGColG", 0.0f, [](F f) { return &f.settings.BGCol.g; }),
         Decimal("BGColB", 0.0f, [](F f) { return &f.settings.BGCol.b; }),
+        Text("GlyphSet", "design", [](F f) { return &f.settings.GLYPHSET; }, "Glyph set",
+             {std::begin(kGlyphSets), std::end(kGlyphSets)}),
+        Text(
+            "CustomGlyphs", "", [](F f) { return &f.settings.CUSTOMGLYPHS; }, "Your own characters"),
+        Text(
+            "GlyphFont", "", [](F f) { return &f.settings.GLYPHFONT; }, "Font"),
+        Text(
+            "Message", "", [](F f) { return &f.settings.MESSAGE; }, "Your message"),
     };
 }
 
@@ -125,4 +141,13 @@ const PreferenceEntry* FindPreference(std::string_view key) {
     for (const PreferenceEntry& entry : PreferenceTable())
         if (key == entry.key) return &entry;
     return nullptr;
+}
+
+std::string ChoiceNames(const PreferenceEntry& entry) {
+    std::string names;
+    for (size_t i = 0; i < entry.choices.size(); ++i) {
+        if (i > 0) names += i + 1 == entry.choices.size() ? " or " : ", ";
+        names += entry.choices[i].name;
+    }
+    return names;
 }

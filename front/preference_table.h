@@ -3,8 +3,10 @@
 // default (whose type is the key's kind), the field it binds, and, where a value would break
 // the saver, the bounds that reading keeps it in. The defaults, both preference procedures and
 // the configuration sheet all read this table, so none of them can drift from the others.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -27,8 +29,33 @@ using PreferenceDefault = std::variant<const char*, bool, int32_t, float>;
 
 // Where a key's value lives. The store's integers are signed; an unsigned field takes the
 // stored value's bits unchanged.
-using PreferenceField = std::variant<std::monostate, bool* (*)(PreferenceFields), int32_t* (*)(PreferenceFields),
-                                     uint32_t* (*)(PreferenceFields), float* (*)(PreferenceFields)>;
+using PreferenceField =
+    std::variant<std::monostate, bool* (*)(PreferenceFields), int32_t* (*)(PreferenceFields),
+                 uint32_t* (*)(PreferenceFields), float* (*)(PreferenceFields), std::string* (*)(PreferenceFields)>;
+
+// The longest text a string preference holds, in bytes: a font file's path fits (PATH_MAX),
+// and a mistyped huge value cannot make an atlas of millions of glyphs.
+inline constexpr size_t kMostTextBytes = 4096;
+
+// One of the values a text preference is limited to, and its words in the sheet and the dialog.
+struct PreferenceChoice {
+    const char* name;
+    const char* label;
+};
+
+// The glyph sets "GlyphSet" takes, in the order the sheet, the dialog and --help offer them.
+inline constexpr PreferenceChoice kGlyphSets[] = {
+    {"design", "The design's glyphs"},
+    {"katakana", "Katakana"},
+    {"latin", "Latin letters"},
+    {"digits", "Digits"},
+    {"binary", "Binary"},
+    {"hexadecimal", "Hexadecimal"},
+    {"dna", "DNA (ACGT)"},
+    {"custom", "My own characters"},
+};
+// The set whose characters are "CustomGlyphs".
+inline constexpr char kCustomGlyphSet[] = "custom";
 
 // The closed range a value must keep for the saver to run at all.
 struct PreferenceBounds {
@@ -59,15 +86,19 @@ struct PreferenceEntry {
     // well inside the safe bounds (integers only; none for the others).
     std::optional<PreferenceBounds> offered = std::nullopt;
     PreferenceLabel label = {};
+    // A text limited to these values (the first of them its default); empty: any text.
+    std::vector<PreferenceChoice> choices = {};
 
     PreferenceKind kind() const { return static_cast<PreferenceKind>(defaultValue.index()); }
 };
 
 // Every stored key in the store's order: "version", "MainMonitorOnly", the seven integers,
-// the eight booleans, the nine colour components.
+// the eight booleans, the nine colour components, the four texts (what falls).
 const std::vector<PreferenceEntry>& PreferenceTable();
 // The bound keys in reading order: "MainMonitorOnly", "3DMode", the other six integers,
-// the booleans, the colour components.
+// the booleans, the colour components, the texts.
 const std::vector<const PreferenceEntry*>& PreferenceReadOrder();
 // The entry of a key, or null.
 const PreferenceEntry* FindPreference(std::string_view key);
+// A limited text's values as a list for people: "design, katakana, ... or custom".
+std::string ChoiceNames(const PreferenceEntry& entry);

@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "base/log_once.h"
+#include "base/utf8_text.h"
 #include "front/default_settings.h"
 #include "front/preference_table.h"
 
@@ -39,6 +40,7 @@ void WriteField(PreferenceStore& store, const PreferenceEntry& entry, Preference
             [&](int32_t* (*field)(PreferenceFields)) { store.setInteger(*field(fields), key); },
             [&](uint32_t* (*field)(PreferenceFields)) { store.setInteger(static_cast<int32_t>(*field(fields)), key); },
             [&](float* (*field)(PreferenceFields)) { store.setFloat(*field(fields), key); },
+            [&](std::string* (*field)(PreferenceFields)) { store.setString(*field(fields), key); },
         },
         entry.field);
 }
@@ -77,23 +79,42 @@ Integer BoundedInteger(const PreferenceStore& store, const PreferenceEntry& entr
     return kept;
 }
 
+// A stored text as it is, unless it is too long, not UTF-8 or not one of the entry's choices:
+// then its default, with one line.
+std::string TextPreference(const PreferenceStore& store, const PreferenceEntry& entry) {
+    const std::string initial = std::get<const char*>(entry.defaultValue);
+    const std::optional<std::string> value = store.getString(entry.key);
+    if (!value) return initial;
+    std::string why;
+    if (value->size() > kMostTextBytes)
+        why = "is longer than " + std::to_string(kMostTextBytes) + " bytes";
+    else if (FirstNonUtf8Byte(*value) != std::string::npos)
+        why = "is not UTF-8 text";
+    else if (!entry.choices.empty() &&
+             std::none_of(entry.choices.begin(), entry.choices.end(),
+                          [&](const PreferenceChoice& choice) { return *value == choice.name; }))
+        why = "names none of " + ChoiceNames(entry);
+    if (why.empty()) return *value;
+    LogOnce::process().sayLine(LogLevel::Warning, "the preference " + std::string(entry.key) + " in " + store.path() +
+                                                      " " + why + "; using '" + initial + "'");
+    return initial;
+}
+
 // An absent or unreadable value reads as its default.
 void ReadField(const PreferenceStore& store, const PreferenceEntry& entry, PreferenceFields fields) {
     const std::string key = entry.key;
-    std::visit(Overloaded{
-                   [](std::monostate) {},
-                   [&](bool* (*field)(PreferenceFields)) {
-                       *field(fields) = store.findBool(key).value_or(std::get<bool>(entry.defaultValue));
-                   },
-                   [&](int32_t* (*field)(PreferenceFields)) {
-                       *field(fields) = BoundedInteger<int32_t>(store, entry);
-                   },
-                   [&](uint32_t* (*field)(PreferenceFields)) {
-                       *field(fields) = BoundedInteger<uint32_t>(store, entry);
-                   },
-                   [&](float* (*field)(PreferenceFields)) { *field(fields) = ColourComponent(store, entry); },
-               },
-               entry.field);
+    std::visit(
+        Overloaded{
+            [](std::monostate) {},
+            [&](bool* (*field)(PreferenceFields)) {
+                *field(fields) = store.findBool(key).value_or(std::get<bool>(entry.defaultValue));
+            },
+            [&](int32_t* (*field)(PreferenceFields)) { *field(fields) = BoundedInteger<int32_t>(store, entry); },
+            [&](uint32_t* (*field)(PreferenceFields)) { *field(fields) = BoundedInteger<uint32_t>(store, entry); },
+            [&](float* (*field)(PreferenceFields)) { *field(fields) = ColourComponent(store, entry); },
+            [&](std::string* (*field)(PreferenceFields)) { *field(fields) = TextPreference(store, entry); },
+        },
+        entry.field);
 }
 
 bool HasVersionMark(const std::optional<std::string>& version) { return version && *version == kVersionMark; }

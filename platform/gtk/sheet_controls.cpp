@@ -148,6 +148,35 @@ SheetColour ColourButton::color() const {
     return SheetColour{rgba.red, rgba.green, rgba.blue, rgba.alpha};
 }
 
+void TextEntry::setText(const std::string& text) { gtk_entry_set_text(GTK_ENTRY(widget()), text.c_str()); }
+
+std::string TextEntry::text() const { return gtk_entry_get_text(GTK_ENTRY(widget())); }
+
+void TextEntry::setMostCharacters(int count) { gtk_entry_set_max_length(GTK_ENTRY(widget()), count); }
+
+FontButton::FontButton(_GtkWidget* widget) : Control(widget) {
+    gtk_font_chooser_set_level(GTK_FONT_CHOOSER(widget), GTK_FONT_CHOOSER_LEVEL_FAMILY);
+    gtk_font_button_set_use_size(GTK_FONT_BUTTON(widget), FALSE);
+    gtk_font_button_set_show_size(GTK_FONT_BUTTON(widget), FALSE);
+}
+
+void FontButton::setFamily(const std::string& family) {
+    // Set as a family, not parsed as a font's name: a trailing word such as "Bold" or "12"
+    // stays part of it.
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, family.c_str());
+    gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(widget()), font);
+    pango_font_description_free(font);
+}
+
+std::string FontButton::family() const {
+    PangoFontDescription* font = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(widget()));
+    const char* family = font ? pango_font_description_get_family(font) : nullptr;
+    std::string text = family ? family : "";
+    if (font) pango_font_description_free(font);
+    return text;
+}
+
 namespace {
 
 // GTK paints nothing over the pane: the saver's frames are all it shows.
@@ -369,6 +398,10 @@ std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, cons
                                                 return GTK_IS_COMBO_BOX_TEXT(object) != 0;
                                             else if constexpr (std::is_same_v<Member, PreviewPane>)
                                                 return GTK_IS_DRAWING_AREA(object) != 0;
+                                            else if constexpr (std::is_same_v<Member, TextEntry>)
+                                                return GTK_IS_ENTRY(object) != 0;
+                                            else if constexpr (std::is_same_v<Member, FontButton>)
+                                                return GTK_IS_FONT_BUTTON(object) != 0;
                                             else
                                                 return GTK_IS_COLOR_CHOOSER(object) && GTK_IS_WIDGET(object);
                                         },

@@ -91,6 +91,27 @@ public:
     SheetColour color() const;
 };
 
+// A one-line text field holding UTF-8.
+class TextEntry : public Control {
+public:
+    using Control::Control;
+    void setText(const std::string& text);
+    std::string text() const;
+    // The most characters it takes (typed or pasted); 0 for no limit.
+    void setMostCharacters(int count);
+};
+
+// A font button offering font families only (no style or size).
+class FontButton : public Control {
+public:
+    explicit FontButton(_GtkWidget* widget);
+    // Shows this family; any text is kept as it is (a font file's path too), for family() to
+    // give back until another is picked.
+    void setFamily(const std::string& family);
+    // The family shown; "" when none is.
+    std::string family() const;
+};
+
 // The pane the live preview draws into: a drawing area with a native window of its own,
 // whose id the window system adopts as it adopts XScreenSaver's window.
 class PreviewPane : public Control {
@@ -146,7 +167,8 @@ private:
 class InterfaceFile {
 public:
     // Where a control is to be stored: the owner's member of the control's kind.
-    using Member = std::variant<SheetWindow**, CheckBox**, IntegerField**, ChoiceBox**, ColourButton**, PreviewPane**>;
+    using Member = std::variant<SheetWindow**, CheckBox**, IntegerField**, ChoiceBox**, ColourButton**, PreviewPane**,
+                                TextEntry**, FontButton**>;
     using Action = std::function<void(void* sender)>;
     struct Owner {
         std::vector<std::pair<std::string, Member>> members;  // object id -> member

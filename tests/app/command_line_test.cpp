@@ -206,6 +206,14 @@ TEST_F(CommandLineTest, EveryOptionSetsItsKeysOnly) {
                 args = {option.name, "2d"};
                 expected.settings.MODE = 1;
                 break;
+            case OptionKind::Glyphs:
+                args = {option.name, "dna"};
+                expected.settings.GLYPHSET = "dna";
+                break;
+            case OptionKind::Text:
+                args = {option.name, " ⲁβ\\ x"};
+                *std::get<std::string* (*)(PreferenceFields)>(entry.field)(fields) = args[1];
+                break;
         }
         for (const char* dashes : {"-", "--"}) {
             std::vector<std::string> spelled = args;
@@ -269,6 +277,15 @@ TEST_F(CommandLineTest, BadValuesGiveOneLineNamingTheOptionAndItsRange) {
         {{"--window", "--help", "--no-such-option"}, "unknown option '--no-such-option' (try --help)"},
         {{"--version", "extra"}, "unexpected argument 'extra' (try --help)"},
         {{"--help", "--lines", "many"}, "--lines takes a whole number from 50 to 5000, not 'many'"},
+        {{"--glyphs", ""},
+         "--glyphs takes a glyph set (design, katakana, latin, digits, binary, hexadecimal, dna or custom) or "
+         "characters, not ''"},
+        {{"--glyphs"}, "--glyphs needs a text"},
+        // The bytes themselves are not echoed: only where they go wrong.
+        {{"--message", "ok \xff\xfe"}, "--message takes UTF-8 text, and byte 4 of its value is not"},
+        {{"-glyphs", "\xce"}, "-glyphs takes UTF-8 text, and byte 1 of its value is not"},
+        {{"--custom-glyphs", "a\xed\xa0\x80"}, "--custom-glyphs takes UTF-8 text, and byte 2 of its value is not"},
+        {{"--font", std::string(4097, 'x')}, "--font takes at most 4096 bytes of text, not 4097"},
     };
     for (const Case& c : cases) {
         const Parsed parsed = Parse(c.args);
@@ -276,6 +293,57 @@ TEST_F(CommandLineTest, BadValuesGiveOneLineNamingTheOptionAndItsRange) {
         EXPECT_EQ(parsed.error, c.error) << ::testing::PrintToString(c.args);
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
     }
+}
+
+// A set's name, in any case, chooses it; any other text is the custom set's characters,
+// taken byte for byte; --custom-glyphs sets the characters only, even to a set's name.
+TEST_F(CommandLineTest, GlyphsFontAndMessageTakeAnyUtf8Text) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string set, characters, font, message;
+    };
+    const std::string longest(4096, 'y');
+    const Case cases[] = {
+        {{"--glyphs", "katakana"}, "katakana", "", "", ""},
+        {{"-glyphs", "DNA"}, "dna", "", "", ""},
+        {{"--glyphs=Hexadecimal"}, "hexadecimal", "", "", ""},
+        {{"--glyphs", "custom"}, "custom", "", "", ""},
+        {{"--glyphs", "ⲀⲂⲄ αβγ"}, "custom", "ⲀⲂⲄ αβγ", "", ""},
+        {{"--glyphs", "01"}, "custom", "01", "", ""},
+        {{"--glyphs", "latin1"}, "custom", "latin1", "", ""},
+        {{"--glyphs", "custom", "--custom-glyphs", "dna"}, "custom", "dna", "", ""},
+        {{"--custom-glyphs", "<>", "--glyphs", "binary"}, "binary", "<>", "", ""},
+        {{"--glyphs", "ab", "--glyphs", "digits"}, "digits", "ab", "", ""},  // the last set given wins
+        {{"--font", "DejaVu Sans Mono Bold 12"}, "design", "", "DejaVu Sans Mono Bold 12", ""},
+        {{"--font=/usr/share/fonts/a b.ttf"}, "design", "", "/usr/share/fonts/a b.ttf", ""},
+        {{"--message", " line\none \\ two"}, "design", "", "", " line\none \\ two"},
+        {{"--message", longest}, "design", "", "", longest},
+        {{"--message", ""}, "design", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const SETTINGS applied = Applied(c.args).settings;
+        EXPECT_EQ(applied.GLYPHSET, c.set);
+        EXPECT_EQ(applied.CUSTOMGLYPHS, c.characters);
+        EXPECT_EQ(applied.GLYPHFONT, c.font);
+        EXPECT_EQ(applied.MESSAGE, c.message);
+    }
+}
+
+// Under XScreenSaver a text that is not UTF-8 is set aside like any bad value: the saver runs
+// with the default and one notice.
+TEST_F(CommandLineTest, TheHackRunsWithTheDefaultForTextThatIsNotUtf8) {
+    const Parsed parsed = Parse({"-root", "-glyphs", "\xff", "-message", "hi"});
+    ASSERT_TRUE(parsed.line) << parsed.error;
+    ASSERT_EQ(parsed.line->notices.size(), 1u);
+    EXPECT_EQ(parsed.line->notices[0], "-glyphs takes UTF-8 text, and byte 1 of its value is not; its default is used");
+    DefaultPreferences record = Defaults();
+    record.settings.GLYPHSET = "katakana";
+    record.settings.CUSTOMGLYPHS = "stored";
+    parsed.line->applyOverrides(record.MainMonitorOnly, record.settings);
+    EXPECT_EQ(record.settings.GLYPHSET, "design");
+    EXPECT_EQ(record.settings.CUSTOMGLYPHS, "");
+    EXPECT_EQ(record.settings.MESSAGE, "hi");
 }
 
 // The help text is written from the tables; every option in them is one the parser takes.

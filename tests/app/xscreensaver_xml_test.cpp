@@ -115,6 +115,17 @@ protected:
         return found;
     }
 
+    // The <string> fields of options of this kind.
+    std::vector<const Element*> strings(OptionKind kind) const {
+        std::vector<const Element*> found;
+        for (const Element* string : all("string")) {
+            const PreferenceOption* option =
+                FindPreferenceOption(Words(string->attributes.at("arg")).front().substr(1));
+            if (option && option->kind == kind) found.push_back(string);
+        }
+        return found;
+    }
+
     std::string text_;
     Document document_;
 };
@@ -173,29 +184,42 @@ TEST_F(SettingsFileTest, SwitchesAndModesChangeWhatTheySay) {
                      result.record.MainMonitorOnly == Defaults().MainMonitorOnly)
             << arg;
     }
+    // Two selects: the modes and the glyph sets, each with one option (its default) that passes nothing.
     const auto options = all("option");
-    ASSERT_EQ(options.size(), std::size(kModeNames));
-    int withoutArg = 0;
+    ASSERT_EQ(options.size(), std::size(kModeNames) + std::size(kGlyphSets));
+    int modesWithoutArg = 0, setsWithoutArg = 0;
     for (const Element* option : options) {
         EXPECT_EQ(option->parent, "select");
         const std::string id = option->attributes.at("id");
         unsigned mode = 0;
         while (mode < std::size(kModeNames) && id != kModeNames[mode]) ++mode;
-        ASSERT_LT(mode, std::size(kModeNames)) << id;
+        const bool isMode = mode < std::size(kModeNames);
         if (!option->attributes.count("arg-set")) {
-            ++withoutArg;
-            EXPECT_EQ(Defaults().settings.MODE, mode) << "the option without an arg is the default";
+            ++(isMode ? modesWithoutArg : setsWithoutArg);
+            if (isMode)
+                EXPECT_EQ(Defaults().settings.MODE, mode) << "the option without an arg is the default";
+            else
+                EXPECT_EQ(Defaults().settings.GLYPHSET, id) << "the option without an arg is the default";
             continue;
         }
         const Result result = Apply(Words(option->attributes.at("arg-set")));
         ASSERT_TRUE(result.accepted) << result.error;
-        EXPECT_EQ(result.record.settings.MODE, mode) << id;
+        if (isMode) {
+            EXPECT_EQ(result.record.settings.MODE, mode) << id;
+        } else {
+            EXPECT_EQ(result.record.settings.GLYPHSET, id);
+            const auto set = std::find_if(std::begin(kGlyphSets), std::end(kGlyphSets),
+                                          [&](const PreferenceChoice& choice) { return id == choice.name; });
+            ASSERT_NE(set, std::end(kGlyphSets)) << id;
+            EXPECT_EQ(option->attributes.at("_label"), set->label) << "the sheet's words";
+        }
     }
-    EXPECT_EQ(withoutArg, 1);
+    EXPECT_EQ(modesWithoutArg, 1);
+    EXPECT_EQ(setsWithoutArg, 1);
 }
 
 TEST_F(SettingsFileTest, ColoursTakeTheDialogsTextAndEveryOptionIsOffered) {
-    for (const Element* string : all("string")) {
+    for (const Element* string : strings(OptionKind::Colour)) {
         const std::string arg = string->attributes.at("arg");
         EXPECT_TRUE(Apply(Words(arg, "00FF80")).accepted) << arg;
         EXPECT_FALSE(Apply(Words(arg, "lime")).accepted) << arg;
@@ -263,9 +287,9 @@ TEST_F(SettingsFileTest, LaidOutAsTheShippedHacksDialogs) {
 
 // Each colour field shows the stored default in its label, as RRGGBB that its arg takes.
 TEST_F(SettingsFileTest, ColourFieldsShowTheirDefault) {
-    const auto strings = all("string");
-    ASSERT_EQ(strings.size(), 3u);
-    for (const Element* string : strings) {
+    const auto colours = strings(OptionKind::Colour);
+    ASSERT_EQ(colours.size(), 3u);
+    for (const Element* string : colours) {
         const std::string label = string->attributes.at("_label");
         const std::smatch shown = [&] {
             std::smatch match;
@@ -284,6 +308,29 @@ TEST_F(SettingsFileTest, ColourFieldsShowTheirDefault) {
             EXPECT_NEAR((got.*colour).b, (stored.*colour).b, 0.51 / 255) << label;
         }
     }
+}
+
+// XScreenSaver puts what is typed in a text field in place of % as one shell-quoted word: each
+// text field's arg gives its key exactly that text, blanks, scripts and backslashes kept.
+TEST_F(SettingsFileTest, TextFieldsPassWhatIsTypedAsItIs) {
+    const auto texts = strings(OptionKind::Text);
+    std::set<std::string> keys;
+    const std::string typed = " ⲀⲂ αβ \\ end";
+    for (const Element* string : texts) {
+        const std::string arg = string->attributes.at("arg");
+        const PreferenceOption* option = FindPreferenceOption(Words(arg).front().substr(1));
+        ASSERT_NE(option, nullptr) << arg;
+        const PreferenceEntry& entry = EntryOf(*option);
+        keys.insert(entry.key);
+        EXPECT_EQ(string->attributes.at("_label"), entry.label.text) << "the sheet's words";
+        const Result result = Apply(Words(arg, typed));
+        ASSERT_TRUE(result.accepted) << arg << ": " << result.error;
+        DefaultPreferences expected = Defaults();
+        *std::get<std::string* (*)(PreferenceFields)>(entry.field)(
+            PreferenceFields{expected.MainMonitorOnly, expected.settings}) = typed;
+        EXPECT_EQ(result.record.settings, expected.settings) << arg;
+    }
+    EXPECT_EQ(keys, (std::set<std::string>{"CustomGlyphs", "GlyphFont", "Message"}));
 }
 
 // The frame-rate slider is XScreenSaver's -delay in microseconds, inverted so that "High" is

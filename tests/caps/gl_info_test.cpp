@@ -105,6 +105,24 @@ TEST_F(GLInfoTest, WithoutADisplaySaysSoAndStillReportsEGLAndPreferences) {
     EXPECT_EQ(out.find("Display 1"), std::string::npos) << out;
 }
 
+// What falls, as configured: the set, the font, the lengths of the texts in characters, never
+// the texts themselves.
+TEST_F(GLInfoTest, NamesTheGlyphSetTheFontAndTheMessagesLength) {
+    int status = -1;
+    std::string out = Report("-", &status);
+    EXPECT_TRUE(Has(out, "\nGlyphs: +the set design, the program's own fonts, no message\.\n")) << out;
+    WriteWholeFile(config / "zqKorvel3D",
+                   "[Strings]\nversion=1.0\nGlyphSet=custom\nCustomGlyphs=ⲀⲂⲄ αβγ\n"
+                   "GlyphFont=DejaVu Sans Mono\nMessage=secret ⲙⲉⲥ\n");
+    out = Report("-", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(Has(out, "\nGlyphs: +the set custom \\(7 characters\\), the font 'DejaVu Sans Mono',\\s+a\\s+message\\s+of"
+                         "\\s+10\\s+characters\\.\n"))
+        << out;
+    EXPECT_EQ(out.find("secret"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ⲀⲂⲄ"), std::string::npos) << out;
+}
+
 TEST_F(GLInfoTest, AnUnreachableDisplayIsNamed) {
     int status = -1;
     const std::string out = Report(":4711", &status);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -195,7 +197,11 @@ TEST_F(ConfigureSheetTest, EveryControlIsLabelledFromTheTable) {
                                                          {view->oBanners, "Banners"},
                                                          {view->oCodeColour, "Col1R"},
                                                          {view->oHighlightColour, "Col2R"},
-                                                         {view->oBGColour, "BGColR"}};
+                                                         {view->oBGColour, "BGColR"},
+                                                         {view->oGlyphSet, "GlyphSet"},
+                                                         {view->oCustomGlyphs, "CustomGlyphs"},
+                                                         {view->oGlyphFont, "GlyphFont"},
+                                                         {view->oMessage, "Message"}};
     for (const auto& [control, key] : controls) {
         std::string shown = control->label();
         shown.erase(std::remove(shown.begin(), shown.end(), '_'), shown.end());
@@ -203,6 +209,9 @@ TEST_F(ConfigureSheetTest, EveryControlIsLabelledFromTheTable) {
     }
     ASSERT_EQ(view->o2DMode->itemCount(), 3);
     for (int mode = 0; mode < 3; ++mode) EXPECT_EQ(view->o2DMode->itemText(mode), kModeLabels[mode]);
+    ASSERT_EQ(view->oGlyphSet->itemCount(), static_cast<int>(std::size(kGlyphSets)));
+    for (int set = 0; set < view->oGlyphSet->itemCount(); ++set)
+        EXPECT_EQ(view->oGlyphSet->itemText(set), kGlyphSets[set].label);
 }
 
 TEST_F(ConfigureSheetTest, EnableRulesFollowTheControlsNotTheRecord) {
@@ -369,6 +378,88 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
     EXPECT_FLOAT_EQ(clear[0], 0.25f);
     EXPECT_FLOAT_EQ(clear[2], 0.5f);
     EXPECT_TRUE(view->ThisScreenIsOn);
+}
+
+// What falls: the controls show the record, the preview's field follows each change at once,
+// Cancel puts the opened record back, the defaults action resets them and Save stores any
+// UTF-8 exactly as typed.
+TEST_F(ConfigureSheetTest, GlyphControlsDriveThePreviewAndTheStore) {
+    SETTINGS opened = Defaults().settings;
+    opened.GLYPHSET = "custom";
+    opened.CUSTOMGLYPHS = "ⲀⲂⲄ";
+    opened.GLYPHFONT = "DejaVu Sans Mono";
+    opened.MESSAGE = "hello";
+    auto view = Make(false, opened);
+    ASSERT_EQ(view->mySettings, opened);
+    SSMAIN* driver = view->glView->ssMain;
+    view->startAnimation();
+    const std::string file = ReadWholeFile(Store().path());
+
+    SheetWindow* sheet = view->configureSheetWindow();
+    ASSERT_NE(sheet, nullptr);
+    sheet->present();
+    EXPECT_EQ(view->oGlyphSet->selectedIndex(), 7);
+    EXPECT_EQ(view->oCustomGlyphs->text(), "ⲀⲂⲄ");
+    EXPECT_TRUE(view->oCustomGlyphs->isEnabled());
+    EXPECT_EQ(view->oDefaultFont->state(), 0);
+    EXPECT_EQ(view->oGlyphFont->family(), "DejaVu Sans Mono");
+    EXPECT_TRUE(view->oGlyphFont->isEnabled());
+    EXPECT_EQ(view->oMessage->text(), "hello");
+    EXPECT_EQ(view->mySettings, opened) << "opening changes nothing";
+
+    // Each change is drawn at once: a new field (no lines yet) with the record the controls say.
+    auto changes = [&](const char* what, const std::function<void()>& change, const SETTINGS& expected) {
+        SCOPED_TRACE(what);
+        Tick(*view, 20);
+        ASSERT_GT(driver->CODE->LIVELINES, 0.0f);
+        change();
+        EXPECT_EQ(view->mySettings, expected);
+        EXPECT_EQ(driver->CODE->LIVELINES, 0.0f) << "the field was not rebuilt";
+    };
+    SETTINGS expected = opened;
+    expected.GLYPHSET = "katakana";
+    changes(
+        "a set", [&] { Choose(view->oGlyphSet, 1); }, expected);
+    EXPECT_FALSE(view->oCustomGlyphs->isEnabled()) << "only the custom set takes characters";
+    expected.MESSAGE = "Wake up";
+    changes(
+        "a message", [&] { gtk_entry_set_text(GTK_ENTRY(view->oMessage->widget()), "Wake up"); }, expected);
+    expected.GLYPHFONT = "";
+    changes(
+        "the program's own font", [&] { Toggle(view->oDefaultFont, true); }, expected);
+    EXPECT_FALSE(view->oGlyphFont->isEnabled());
+    // A change the record already holds draws no new field.
+    Tick(*view, 20);
+    Toggle(view->oShowClock, true);
+    EXPECT_GT(driver->CODE->LIVELINES, 0.0f);
+
+    Press(*view, "_Cancel");
+    EXPECT_EQ(view->mySettings, opened) << "Cancel puts back what the sheet opened with";
+    EXPECT_EQ(driver->CODE->LIVELINES, 0.0f) << "and the preview draws it";
+    EXPECT_EQ(ReadWholeFile(Store().path()), file);
+
+    ASSERT_EQ(view->configureSheetWindow(), sheet);
+    EXPECT_EQ(view->oGlyphSet->selectedIndex(), 7);
+    Press(*view, "Restore _Defaults");
+    EXPECT_EQ(view->oGlyphSet->selectedIndex(), 0);
+    EXPECT_EQ(view->oCustomGlyphs->text(), "");
+    EXPECT_EQ(view->oDefaultFont->state(), 1);
+    EXPECT_EQ(view->oMessage->text(), "");
+    EXPECT_EQ(view->mySettings.GLYPHSET, "design") << "the preview shows the defaults too";
+
+    Choose(view->oGlyphSet, 7);
+    const std::string typed = " αβγ \\ ⲁ ";
+    gtk_entry_set_text(GTK_ENTRY(view->oCustomGlyphs->widget()), typed.c_str());
+    Toggle(view->oDefaultFont, false);
+    view->oGlyphFont->setFamily("DejaVu Serif");
+    gtk_entry_set_text(GTK_ENTRY(view->oMessage->widget()), "ⲙⲉⲥⲥⲁⲅⲉ");
+    Press(*view, "_Save");
+    PreferenceStore onDisk(Store().path());
+    EXPECT_EQ(onDisk.getString("GlyphSet"), "custom");
+    EXPECT_EQ(onDisk.getString("CustomGlyphs"), typed);
+    EXPECT_EQ(onDisk.getString("GlyphFont"), "DejaVu Serif");
+    EXPECT_EQ(onDisk.getString("Message"), "ⲙⲉⲥⲥⲁⲅⲉ");
+    EXPECT_EQ(view->mySettings.CUSTOMGLYPHS, typed);
 }
 
 TEST_F(ConfigureSheetTest, SavingTheRandomModeDrawsANewChoice) {

@@ -59,6 +59,9 @@ void ExpectFileHoldsDefaults(const std::string& file) {
                                                     {"Col2R", 0.4f},  {"Col2G", 1.0f},  {"Col2B", 0.8f},
                                                     {"BGColR", 0.0f}, {"BGColG", 0.0f}, {"BGColB", 0.0f}};
     for (const auto& [key, value] : floats) EXPECT_TRUE(written(key) && store.getFloat(key) == value) << key;
+    const std::pair<const char*, const char*> texts[] = {
+        {"GlyphSet", "design"}, {"CustomGlyphs", ""}, {"GlyphFont", ""}, {"Message", ""}};
+    for (const auto& [key, value] : texts) EXPECT_TRUE(written(key) && store.getString(key) == value) << key;
 }
 
 class PreferencesTest : public ::testing::Test {
@@ -293,7 +296,15 @@ TEST_F(PreferencesTest, ASaveWritesEveryValueAndReadsBackTheSame) {
     saved.CLOCK12HR = true;
     saved.CLOCKSIZE = 120;
     saved.CAMROTATION = false;
+    // Any UTF-8 comes back byte for byte through the key file's escapes.
+    saved.GLYPHSET = "custom";
+    saved.CUSTOMGLYPHS = "ⲀⲂⲄⲆ αβγδ";
+    saved.GLYPHFONT = " /home/u/fonts/a\\b #1.ttf";
+    saved.MESSAGE = "line one\nline two\t\\ [end] ";
     ASSERT_TRUE(WritePreferences(store, true, saved));
+    const std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("\nMessage=line one\\nline two\t\\\\ [end] \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nGlyphFont=\\s/home/u/fonts/a\\\\b #1.ttf\n"), std::string::npos) << text;
 
     PreferenceStore reader(path);
     EXPECT_EQ(reader.getString("version"), "1.0");
@@ -304,6 +315,131 @@ TEST_F(PreferencesTest, ASaveWritesEveryValueAndReadsBackTheSame) {
     expected.Col1.a = expected.Col2.a = expected.BGCol.a = 0.0f;
     EXPECT_TRUE(readFlag);
     EXPECT_EQ(read, expected);
+}
+
+// A text too long, not UTF-8, or a glyph set of no name the saver knows reads as its default
+// with one line naming the key and the file, in a read-write store and a read-only one alike.
+TEST_F(PreferencesTest, TextsTheSaverCannotUseReadAsTheirDefaultsWithOneLineEach) {
+    struct Case {
+        const char* name;
+        std::string line;  // as the file holds it
+        const char* key;
+        std::string read;
+        bool refused;
+    };
+    auto repeated = [](const std::string& text, size_t count) {
+        std::string out;
+        for (size_t i = 0; i < count; ++i) out += text;
+        return out;
+    };
+    const std::string longest(kMostTextBytes, 'm');
+    // 1365 characters of three bytes and one of one: the limit exactly; 1366 of three bytes are
+    // fewer characters than the limit but more bytes.
+    const std::string coptic = repeated("ⲁ", 1365) + "x", moreCoptic = repeated("ⲁ", 1366);
+    const Case cases[] = {
+        {"longest", "Message=" + longest, "Message", longest, false},
+        {"too long", "Message=" + longest + "m", "Message", "", true},
+        {"longest in characters of three bytes", "CustomGlyphs=" + coptic, "CustomGlyphs", coptic, false},
+        {"too long in bytes", "CustomGlyphs=" + moreCoptic, "CustomGlyphs", "", true},
+        {"not UTF-8", "GlyphFont=Deja\xff\xfeVu", "GlyphFont", "", true},
+        {"a lone continuation byte", "CustomGlyphs=ab\x80", "CustomGlyphs", "", true},
+        {"an encoded surrogate", "Message=\xed\xa0\x80", "Message", "", true},
+        {"a set", "GlyphSet=hexadecimal", "GlyphSet", "hexadecimal", false},
+        {"the custom set", "GlyphSet=custom", "GlyphSet", "custom", false},
+        {"no set's name", "GlyphSet=matrix", "GlyphSet", "design", true},
+        {"a set's name in capitals", "GlyphSet=Katakana", "GlyphSet", "design", true},
+        {"an empty set", "GlyphSet=", "GlyphSet", "design", true},
+        {"an escaped blank before the name", "GlyphSet=\\sdna", "GlyphSet", "design", true},
+    };
+    for (const Case& c : cases) {
+        for (const PreferenceStore::Access access :
+             {PreferenceStore::Access::ReadWrite, PreferenceStore::Access::ReadOnly}) {
+            const bool readOnly = access == PreferenceStore::Access::ReadOnly;
+            SCOPED_TRACE(std::string(c.name) + (readOnly ? ", read only" : ""));
+            const std::string file = folder / (std::string(c.name) + (readOnly ? " ro" : " rw"));
+            WriteWholeFile(file, "[Strings]\nversion=1.0\n" + c.line + "\n");
+            const std::string before = ReadWholeFile(file);
+            PreferenceStore store(file, access);
+            bool mainMonitorOnly = false;
+            SETTINGS settings;
+            testing::internal::CaptureStderr();
+            if (readOnly)
+                ReadStoredPreferences(store, mainMonitorOnly, settings);
+            else
+                ReadPreferences(store, mainMonitorOnly, settings);
+            const std::string said = testing::internal::GetCapturedStderr();
+            SETTINGS expected = StoredDefaults();
+            const PreferenceFields fields{mainMonitorOnly, expected};
+            *std::get<std::string* (*)(PreferenceFields)>(FindPreference(c.key)->field)(fields) = c.read;
+            EXPECT_EQ(settings, expected);
+            EXPECT_EQ(ReadWholeFile(file), before) << "reading changes nothing";
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.refused ? 1 : 0) << said;
+            if (c.refused) {
+                EXPECT_NE(said.find(std::string("preference ") + c.key + " in " + file), std::string::npos) << said;
+                EXPECT_NE(said.find("using '" + c.read + "'"), std::string::npos) << said;
+            }
+        }
+    }
+}
+
+// A file the last version wrote (version=1.0, none of the glyph keys) keeps every value it has
+// and reads the new keys as their defaults, without a line; a save then adds them.
+TEST_F(PreferencesTest, AFileWithoutTheGlyphKeysKeepsItsValuesAndGetsTheirDefaults) {
+    const std::string old =
+        "# Korvel 3D preferences: one group per kind of value (text, true/false, whole numbers,\n"
+        "# decimals). Without the line version=1.0 the whole file is kept aside as zqKorvel3D.old\n"
+        "# and the defaults are written; a missing or unreadable value reads as its default.\n"
+        "[Strings]\nversion=1.0\n\n"
+        "[Booleans]\nMainMonitorOnly=true\nMoveForward=false\nMoveSideways=true\nRandomForward=true\n"
+        "ShowClock=true\nClock12Hr=false\nCamRotation=true\nShaded2D=false\nBanners=false\n\n"
+        "[Integers]\nGlyphSize=31\nLineDensity=1500\nFallSpeed=120\nForwardSpeed=40\nClockSize=200\n"
+        "3DMode=1\nFrameDelay=20000\n\n"
+        "[Floats]\nCol1R=0.25\nCol1G=0.5\nCol1B=0.75\nCol2R=1\nCol2G=0\nCol2B=0.5\nBGColR=0.125\n"
+        "BGColG=0\nBGColB=0.25\n";
+    SETTINGS expected = StoredDefaults();
+    expected.MODE = 1;
+    expected.GLYPHSIZE = 31;
+    expected.TOT_NUM_LINES = 1500;
+    expected.FALLSPEED = 120;
+    expected.FORWARDSPEED = 40;
+    expected.CLOCKSIZE = 200;
+    expected.FRAMEDELAY = 20000;
+    expected.FORWARDMOTION = false;
+    expected.SIDEWAYSMOTION = true;
+    expected.SHOWCLOCK = true;
+    expected.SHADED2D = false;
+    expected.BANNERS = false;
+    expected.Col1 = {0.25f, 0.5f, 0.75f, 0.0f};
+    expected.Col2 = {1.0f, 0.0f, 0.5f, 0.0f};
+    expected.BGCol = {0.125f, 0.0f, 0.25f, 0.0f};
+    for (const PreferenceStore::Access access :
+         {PreferenceStore::Access::ReadOnly, PreferenceStore::Access::ReadWrite}) {
+        WriteWholeFile(path, old);
+        PreferenceStore store(path, access);
+        bool mainMonitorOnly = false;
+        SETTINGS settings;
+        testing::internal::CaptureStderr();
+        if (access == PreferenceStore::Access::ReadOnly)
+            ReadStoredPreferences(store, mainMonitorOnly, settings);
+        else
+            ReadPreferences(store, mainMonitorOnly, settings);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(mainMonitorOnly);
+        EXPECT_EQ(settings, expected);
+        EXPECT_EQ(settings.GLYPHSET, "design");
+        EXPECT_EQ(ReadWholeFile(path), old) << "reading changes nothing";
+    }
+    PreferenceStore store(path);
+    SETTINGS changed = expected;
+    changed.GLYPHSET = "katakana";
+    ASSERT_TRUE(WritePreferences(store, true, changed));
+    PreferenceStore reader(path);
+    bool mainMonitorOnly = false;
+    SETTINGS read;
+    ReadPreferences(reader, mainMonitorOnly, read);
+    EXPECT_EQ(read, changed);
+    EXPECT_EQ(reader.getString("version"), "1.0");
+    EXPECT_EQ(reader.getString("Message"), "");
 }
 
 TEST_F(PreferencesTest, ASaveNeverTouchesTheMark) {

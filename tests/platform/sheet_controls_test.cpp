@@ -78,6 +78,48 @@ TEST_F(SheetControlsTest, RealFileConnectsMembersByIdAndActionsByHandlerName) {
     EXPECT_EQ(fired["configureSheet_cancel"], 0);
 }
 
+// The glyph controls: every change a user makes reaches the update action (the preview follows
+// it), text keeps any UTF-8, and the font button offers families only and gives back any
+// family it was given, a file's path or words pango would read as a style or size included.
+TEST_F(SheetControlsTest, GlyphControlsKeepWhatTheyHoldAndSendEveryChange) {
+    TextEntry* characters = nullptr;
+    TextEntry* message = nullptr;
+    FontButton* font = nullptr;
+    CheckBox* defaultFont = nullptr;
+    ChoiceBox* set = nullptr;
+    InterfaceFile::Owner owner = SheetOwner();
+    owner.members.push_back({"oCustomGlyphs", &characters});
+    owner.members.push_back({"oMessage", &message});
+    owner.members.push_back({"oGlyphFont", &font});
+    owner.members.push_back({"oDefaultFont", &defaultFont});
+    owner.members.push_back({"oGlyphSet", &set});
+    std::string error;
+    auto file = InterfaceFile::load("Korvel3DSS", owner, &error);
+    ASSERT_TRUE(file) << error;
+    ASSERT_TRUE(characters && message && font && defaultFont && set);
+
+    EXPECT_EQ(set->itemCount(), 8);
+    EXPECT_EQ(gtk_font_chooser_get_level(GTK_FONT_CHOOSER(font->widget())), GTK_FONT_CHOOSER_LEVEL_FAMILY);
+    for (const std::string family : {"DejaVu Sans Mono", "DejaVu Sans Bold 12", "/usr/share/fonts/a, b.ttf", ""}) {
+        font->setFamily(family);
+        EXPECT_EQ(font->family(), family);
+    }
+    const std::string text = " ⲀⲂⲄ αβγ \\ [x] ";
+    characters->setText(text);
+    EXPECT_EQ(characters->text(), text);
+    message->setMostCharacters(4);
+    message->setText("αβγδε");
+    EXPECT_EQ(message->text(), "αβγδ") << "the limit counts characters";
+
+    const int before = fired["configureSheet_update"];
+    set->select(7);
+    characters->setText("01");
+    message->setText("hi");
+    defaultFont->setState(defaultFont->state() == 1 ? 0 : 1);
+    g_signal_emit_by_name(font->widget(), "font-set");  // as the chooser's dialog does on a pick
+    EXPECT_EQ(fired["configureSheet_update"] - before, 5);
+}
+
 TEST_F(SheetControlsTest, EscapeCancelsAndClosingTheWindowRunsTheCloseAction) {
     auto file = InterfaceFile::load("Korvel3DSS", SheetOwner());
     ASSERT_TRUE(file);
