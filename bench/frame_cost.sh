@@ -11,7 +11,7 @@
 #    BASELINE if given. Every program is treated alike: from its start FIRST seconds (60)
 #    are measured as "first minute" (the saver's intro, first banners and the lines filling
 #    in are in it), then at once STEADY seconds (12) as "steady". At the sizes not in
-#    FIRST_SIZES only the steady figure is taken, after the same FIRST seconds of warm-up.
+#    FIRST_SIZES only the steady figure is taken, after WARMUP seconds (25) for every program.
 #    Frames are counted the same way for all: bench/swap_counter, preloaded, counts each
 #    program's glXSwapBuffers/eglSwapBuffers. CPU is the program's (all threads, llvmpipe's
 #    included) plus the X server's, from /proc/PID/stat, per counted frame.
@@ -23,7 +23,7 @@
 #
 # Usage: bench/frame_cost.sh [BUILD_DIR]
 # Environment: ROUNDS (3), SIZES ("1920x1080 3840x2160"), FIRST_SIZES ("1920x1080"),
-# FIRST (60), STEADY (12), GLMATRIX (/usr/libexec/xscreensaver/glmatrix), GLXGEARS
+# FIRST (60), STEADY (12), WARMUP (25), GLMATRIX (/usr/libexec/xscreensaver/glmatrix), GLXGEARS
 # (glxgears), PIXELS (1), DUAL (0), BASELINE (another korvel3d, named BASELINE_NAME).
 set -euo pipefail
 BUILD=${1:-build}
@@ -33,6 +33,7 @@ FIRST_SIZES=" ${FIRST_SIZES:-1920x1080} "
 ROUNDS=${ROUNDS:-3}
 FIRST=${FIRST:-60}
 STEADY=${STEADY:-12}
+WARMUP=${WARMUP:-25}
 GLMATRIX=${GLMATRIX:-/usr/libexec/xscreensaver/glmatrix}
 GLXGEARS=${GLXGEARS:-$(command -v glxgears || true)}
 PROGRAM=$BUILD/app/korvel3d
@@ -132,7 +133,7 @@ run_one() {
     LD_PRELOAD=$COUNTER SWAP_COUNT_FILE=$counts "$@" >/dev/null 2>&1 &
   local pid=$! s0 s1 s2
   s0=$(snapshot $pid "$counts")
-  sleep "$FIRST"
+  if [ $first = 1 ]; then sleep "$FIRST"; else sleep "$WARMUP"; fi
   if ! kill -0 $pid 2>/dev/null; then
     echo "  $name ended before it was measured" >&2
     stop_xvfb; return
@@ -260,7 +261,7 @@ if [ "${DUAL:-0}" = 1 ]; then
         END { t = t1 - t0; printf "%.2f %d %.4f %.4f\n", most / t, views, (c1 - c0) / t, (x1 - x0) / t }')
   }
   dual() {  # NAME PROGRAM
-    measure "$FIRST" "$2"
+    measure "$WARMUP" "$2"
     awk -v name="$1" -v fps="$FPS" -v views="$VIEWS" -v c="$CLIENT" -v x="$SERVER" 'BEGIN {
       if (fps <= 0 || views <= 0) { printf "  %-10s no frames counted\n", name; exit }
       total = 1000 * (c + x) / fps
