@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -99,6 +100,26 @@ protected:
         return XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWOverrideRedirect | CWBackPixel, &attributes);
+    }
+    // The managed window of that name, from the window manager's client list.
+    unsigned long FindClientNamed(const std::string& name) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0, found = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_CLIENT_LIST", False), 0, 1024,
+                               False, XA_WINDOW, &type, &format, &count, &after, &data) != Success || !data)
+            return 0;
+        for (unsigned long i = 0; i < count && !found; ++i) {
+            const Window client = reinterpret_cast<Window*>(data)[i];
+            char* title = nullptr;
+            if (XFetchName(dpy, client, &title) && title) {
+                if (name == title) found = client;
+                XFree(title);
+            }
+        }
+        XFree(data);
+        return found;
     }
     void Map(Window window) {
         XMapRaised(dpy, window);
@@ -226,6 +247,52 @@ TEST_F(X11UnseenTest, AWindowCoveredUnmappedOrIconifiedStopsAndSleeps) {
         "1 of 1 view");
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
+}
+
+// A program of the test's own on its display (a window manager, a compositing manager),
+// running once it owns the selection it announces itself by.
+bool StartOwner(ChildProcess& program, const std::string& name, Display* dpy, const std::string& display,
+                const char* selection) {
+    if (!program.start(name, {}, {{"DISPLAY", display}})) return false;
+    return WaitUntil(10, [&] { return XGetSelectionOwner(dpy, XInternAtom(dpy, selection, False)) != 0; });
+}
+
+// Under a window manager that keeps the stacking list (openbox) and a compositing manager
+// (xcompmgr), where visibility events say nothing: a full-screen window on the left monitor
+// stops the wallpaper there only; a window iconified through the window manager stops.
+TEST_F(X11UnseenTest, UnderAWindowManagerAndACompositingManagerTheStackingDecides) {
+    REQUIRE_ENVIRONMENT(access("/usr/bin/openbox", X_OK) == 0 && access("/usr/bin/xcompmgr", X_OK) == 0,
+                        "openbox and xcompmgr (Debian packages openbox, xcompmgr) are not installed");
+    ChildProcess windowManager, compositor;
+    ASSERT_TRUE(StartOwner(windowManager, "/usr/bin/openbox", dpy, server.name(), "WM_S0"))
+        << windowManager.errorOutput();
+    ASSERT_TRUE(StartOwner(compositor, "/usr/bin/xcompmgr", dpy, server.name(), "_NET_WM_CM_S0"))
+        << compositor.errorOutput();
+
+    ChildProcess program;
+    ASSERT_TRUE(program.start(kProgram, {"--background", "--fps"}, env()));
+    ASSERT_FALSE(NextLine(program).text.empty()) << program.errorOutput();
+    const Window cover = MakeWindow(100, 100, 300, 200, false);
+    const Atom fullScreen = XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(dpy, cover, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&fullScreen), 1);
+    ExpectPausedWhile(program, "LEFT", "RIGHT", "covered", [&] { Map(cover); }, [&] { Unmap(cover); }, "1 of 2 views");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait(5), 0) << program.errorOutput();
+
+    ChildProcess window;
+    ASSERT_TRUE(window.start(kProgram, {"--window", "320x240", "--fps"}, env()));
+    unsigned long id = 0;
+    ASSERT_TRUE(WaitUntil(10, [&] { return (id = FindClientNamed("Korvel 3D")) != 0; })) << window.errorOutput();
+    ExpectPausedWhile(
+        window, "window", "", "iconified",
+        [&] {
+            XIconifyWindow(dpy, id, DefaultScreen(dpy));
+            XSync(dpy, False);
+        },
+        [&] { Map(id); }, "1 of 1 view");
+    window.signal(SIGTERM);
+    EXPECT_EQ(window.wait(5), 0) << window.errorOutput();
 }
 
 }  // namespace
