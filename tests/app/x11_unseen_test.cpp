@@ -259,7 +259,8 @@ bool StartOwner(ChildProcess& program, const std::string& name, Display* dpy, co
 
 // Under a window manager that keeps the stacking list (openbox) and a compositing manager
 // (xcompmgr), where visibility events say nothing: a full-screen window on the left monitor
-// stops the wallpaper there only; a window iconified through the window manager stops.
+// stops the wallpaper there only, a translucent or minimised one does not; a window
+// iconified through the window manager stops.
 TEST_F(X11UnseenTest, UnderAWindowManagerAndACompositingManagerTheStackingDecides) {
     REQUIRE_ENVIRONMENT(access("/usr/bin/openbox", X_OK) == 0 && access("/usr/bin/xcompmgr", X_OK) == 0,
                         "openbox and xcompmgr (Debian packages openbox, xcompmgr) are not installed");
@@ -272,6 +273,32 @@ TEST_F(X11UnseenTest, UnderAWindowManagerAndACompositingManagerTheStackingDecide
     ChildProcess program;
     ASSERT_TRUE(program.start(kProgram, {"--background", "--fps"}, env()));
     ASSERT_FALSE(NextLine(program).text.empty()) << program.errorOutput();
+
+    // What does not cover though it lies over the whole monitor: a translucent window (32-bit,
+    // the compositing manager blends it) and one a window manager keeps mapped while minimised.
+    XVisualInfo argb{};
+    ASSERT_TRUE(XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &argb));
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.colormap = XCreateColormap(dpy, DefaultRootWindow(dpy), argb.visual, AllocNone);
+    attributes.border_pixel = 0;
+    attributes.background_pixel = 0x80FFFFFF;
+    const Window translucent =
+        XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 640, 480, 0, 32, InputOutput, argb.visual,
+                      CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+    const Window minimised = MakeWindow(0, 0, 640, 480, true);
+    const Atom hidden = XInternAtom(dpy, "_NET_WM_STATE_HIDDEN", False);
+    XChangeProperty(dpy, minimised, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&hidden), 1);
+    Map(translucent);
+    Map(minimised);
+    for (int i = 0; i < 2; ++i) {
+        const FpsLine line = NextLine(program);
+        EXPECT_EQ(line.view("LEFT").paused, "") << line.text;
+    }
+    XDestroyWindow(dpy, translucent);
+    XDestroyWindow(dpy, minimised);
+
     const Window cover = MakeWindow(100, 100, 300, 200, false);
     const Atom fullScreen = XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
     XChangeProperty(dpy, cover, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
