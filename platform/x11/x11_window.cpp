@@ -248,7 +248,7 @@ std::unique_ptr<SaverWindow> X11WindowSystem::adoptWindow(unsigned long id, std:
     state->foreign = true;
     state->width = attributes.width;
     state->height = attributes.height;
-    // The host shows it; its later maps and unmaps come as events.
+    // Its own client maps it (or has): later maps and unmaps come as events.
     state->mapped = attributes.map_state != IsUnmapped;
     state->iconic = ReadIconic(dpy_, id);
     std::unique_ptr<SaverWindow> window = track(std::move(state));
@@ -281,6 +281,7 @@ X11Window::~X11Window() {
             if (state_->colormap) XFreeColormap(dpy, state_->colormap);
             if (state_->blankCursor) XFreeCursor(dpy, state_->blankCursor);
         } else if (!state_->lost && state_->window != state_->root) {
+            // The root's events stay selected: the stacking of the other windows is followed there.
             XSelectInput(dpy, state_->window, NoEventMask);
         }
     }
