@@ -12,7 +12,7 @@ set_name=${1:-build}
 build_packages=(
   build-essential cmake pkg-config
   libgl-dev libegl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
-  libx11-dev libx11-xcb-dev libxrandr-dev libglib2.0-dev libgtk-3-dev
+  libx11-dev libx11-xcb-dev libxrandr-dev libxext-dev libglib2.0-dev libgtk-3-dev
   libwayland-dev wayland-protocols libxkbcommon-dev
   libpng-dev libfreetype-dev
   x11-utils
@@ -21,13 +21,15 @@ build_packages=(
 # The tests' own X servers and Wayland compositors (weston: one without the layer shell),
 # their screenshots and input, the man page's checker, the desktop files' validators,
 # XScreenSaver with its GL visual helper for the test that runs the saver under its daemon,
-# and glxgears, the benchmarks' floor beside XScreenSaver's glmatrix.
+# glxgears, the benchmarks' floor beside XScreenSaver's glmatrix, and a window manager and
+# a compositing manager for the X11 tests of covered windows.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xserver-utils xdotool groff-base
   appstream desktop-file-utils
   xscreensaver xscreensaver-gl mesa-utils
   sway grim wtype weston
+  openbox xcompmgr
 )
 # The package build (debhelper's CMake build through dpkg-buildpackage) and lintian.
 deb_packages=(

@@ -1,8 +1,9 @@
 // The X11 back end's connection: opening it, monitors, making windows, waiting
 // for what the server sends and handing each event to its window.
-#include <sys/select.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "base/clock.h"
@@ -16,6 +17,9 @@ int OnIOError(Display*) { ExitLostConnection(); }
 
 // How often the monitor list is read again for monitors that come without an event.
 constexpr double kMonitorRecheckSeconds = 1.0;
+// How often DPMS and the compositing manager's selection are read: neither sends an event
+// (the selection would need XFixes), and a second late is no harm.
+constexpr double kScreenRecheckSeconds = 1.0;
 
 bool SameMonitors(const std::vector<Monitor>& a, const std::vector<Monitor>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Monitor& m, const Monitor& n) {
@@ -38,7 +42,7 @@ std::unique_ptr<WindowSystem> OpenX11WindowSystem(const char* displayName, std::
     return std::make_unique<X11WindowSystem>(dpy);
 }
 
-X11WindowSystem::X11WindowSystem(Display* dpy) : dpy_(dpy) {
+X11WindowSystem::X11WindowSystem(Display* dpy) : dpy_(dpy), cover_(dpy) {
     WatchConnection(dpy_);
     // A server that goes away ends the saver with one line, not a crash in a later call.
     XSetIOErrorHandler(OnIOError);
@@ -55,7 +59,9 @@ std::unique_ptr<SaverWindow> X11WindowSystem::track(std::shared_ptr<X11WindowSta
     // Windows that went are forgotten here, so the list does not grow.
     windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [](const auto& w) { return w.expired(); }),
                    windows_.end());
+    state->screen = screen_;
     windows_.push_back(state);
+    cover_.invalidate();
     return std::make_unique<X11Window>(std::move(state));
 }
 
@@ -96,14 +102,9 @@ uint64_t X11WindowSystem::monitorGeneration() {
 void X11WindowSystem::waitForEvents(double seconds) {
     XFlush(dpy_);
     if (XPending(dpy_) || seconds <= 0) return;
-    const int fd = ConnectionNumber(dpy_);
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval timeout{};
-    timeout.tv_sec = static_cast<time_t>(seconds);
-    timeout.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(timeout.tv_sec)) * 1e6);
-    select(fd + 1, &readable, nullptr, nullptr, &timeout);
+    // A signal (SIGTERM) interrupts the poll; nothing else wakes it but the server.
+    pollfd connection{ConnectionNumber(dpy_), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(std::ceil(seconds * 1000)));
 }
 
 void X11WindowSystem::dispatchEvents() {
@@ -116,8 +117,26 @@ void X11WindowSystem::dispatchEvents() {
             randrChanged_ = true;
             continue;
         }
+        cover_.note(event);
         for (const auto& tracked : windows_)
             if (const std::shared_ptr<X11WindowState> state = tracked.lock())
-                if (state->window == event.xany.window) DeliverEvent(*state, event);
+                if (state->window == event.xany.window) {
+                    DeliverEvent(*state, event);
+                    // Our own window moved, changed size or was reparented: what lies above it may differ.
+                    if (event.type == ConfigureNotify || event.type == MapNotify || event.type == ReparentNotify)
+                        cover_.invalidate();
+                }
     }
+    std::vector<std::shared_ptr<X11WindowState>> live;
+    for (const auto& tracked : windows_)
+        if (std::shared_ptr<X11WindowState> state = tracked.lock()) live.push_back(std::move(state));
+    if (live.empty()) return;
+    const double now = SecondsNow();
+    if (now >= nextScreenCheck_) {
+        nextScreenCheck_ = now + kScreenRecheckSeconds;
+        const X11ScreenState read = ReadScreenState(dpy_);
+        if (read.compositing != screen_->compositing) cover_.invalidate();
+        *screen_ = read;
+    }
+    cover_.update(live, screen_->compositing);
 }

@@ -19,6 +19,8 @@ Atom DeleteWindowAtom(Display* dpy) { return XInternAtom(dpy, "WM_DELETE_WINDOW"
 void DeliverEvent(X11WindowState& state, const XEvent& event) {
     switch (event.type) {
         case ConfigureNotify:
+            // The root's events tell of its children too (the stacking is followed there).
+            if (event.xconfigure.window != state.window) break;
             if (event.xconfigure.width != state.width || event.xconfigure.height != state.height) {
                 state.width = event.xconfigure.width;
                 state.height = event.xconfigure.height;
@@ -30,6 +32,17 @@ void DeliverEvent(X11WindowState& state, const XEvent& event) {
                 state.lost = true;
                 state.events.push_back({InputEvent::Kind::Destroyed, "", 0, 0});
             }
+            break;
+        case MapNotify:
+            if (event.xmap.window == state.window) state.mapped = true;
+            break;
+        case UnmapNotify:
+            if (event.xunmap.window == state.window) state.mapped = false;
+            break;
+        case VisibilityNotify: state.obscured = event.xvisibility.state == VisibilityFullyObscured; break;
+        case PropertyNotify:
+            if (event.xproperty.atom == XInternAtom(state.dpy, "WM_STATE", False))
+                state.iconic = ReadIconic(state.dpy, state.window);
             break;
         case KeyPress: state.events.push_back({InputEvent::Kind::Key, KeyName(event.xkey), 0, 0}); break;
         case ButtonPress:

@@ -10,6 +10,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@
 #include "platform/display_survey.h"
 #include "platform/monitor.h"
 #include "platform/window_system.h"
+
+// What the whole display says of whether anything of ours can be seen, read once a second.
+struct X11ScreenState {
+    bool compositing = false;  // a compositing manager owns _NET_WM_CM_S<screen>
+    bool monitorsOff = false;  // DPMS has the monitors in standby, suspend or off
+};
 
 // The Xlib side of a window, shared by the window and the contexts that draw into it.
 struct X11WindowState {
@@ -33,6 +40,50 @@ struct X11WindowState {
     int width = 0, height = 0;
     std::vector<InputEvent> events;         // since the window last took them
     std::function<void(int, int)> resized;  // the window's resize handler
+    // Whether it can be seen: its own events, the stacking of the windows above it, the display.
+    bool mapped = false;
+    bool iconic = false;    // WM_STATE says IconicState
+    bool obscured = false;  // VisibilityFullyObscured (meaningless under a compositing manager)
+    bool covered = false;   // other clients' windows above it cover all of it
+    std::shared_ptr<const X11ScreenState> screen;
+};
+
+// Why the window draws nothing now ("covered", "not mapped", "iconified", "monitors off
+// (DPMS)"); "" while it may be seen.
+std::string PausedReason(const X11WindowState& state);
+// Whether the window's WM_STATE says a window manager iconified it.
+bool ReadIconic(Display* dpy, Window window);
+// Adds to the events this connection selects on a window, keeping those selected before
+// (the root's are selected by several parts of the back end).
+void AddEventMask(Display* dpy, Window window, long mask);
+
+// Whether a compositing manager runs and whether DPMS has the monitors off.
+X11ScreenState ReadScreenState(Display* dpy);
+
+// Which of our windows other clients' windows cover, from the server's stacking order:
+// the root's children top to bottom (override-redirect windows too, which no window
+// manager lists), each standing for the client _NET_CLIENT_LIST_STACKING says it frames.
+// A window counts when it is above ours, viewable, not hidden (_NET_WM_STATE_HIDDEN),
+// opaque (a 32-bit window under a compositing manager may show what is below) and not
+// ours. Read again only after an event that may change it.
+class X11CoverWatch {
+public:
+    explicit X11CoverWatch(Display* dpy);
+    // Marks the stacking stale when the event may change it.
+    void note(const XEvent& event);
+    void invalidate() { stale_ = true; }
+    // Sets each window's covered flag, when the stacking may have changed since the last time.
+    void update(const std::vector<std::shared_ptr<X11WindowState>>& windows, bool compositing);
+
+private:
+    void follow(Window client);
+
+    Display* dpy_;
+    Window root_;
+    bool stale_ = true;
+    bool selected_ = false;  // the root's events, selected once a window of ours needs them
+    std::map<Window, bool> followed_;  // other clients' windows whose changes we select
+    Atom stacking_, active_, wmState_, netWmState_, hidden_, frameExtents_;
 };
 
 // Whether the display answers GLX at all (a live connection with the extension).
@@ -130,6 +181,7 @@ public:
     void show() override;
     std::vector<InputEvent> takeEvents() override;
     bool lost() const override { return state_->lost; }
+    std::string pausedReason() const override { return PausedReason(*state_); }
     bool grabInput() override;
 
     Window id() const { return state_->window; }
@@ -193,6 +245,8 @@ public:
     void dispatchEvents() override;
 
     Display* display() const { return dpy_; }
+    // The display's state every window reads (compositing manager, DPMS).
+    std::shared_ptr<const X11ScreenState> screenState() const { return screen_; }
     // A new window of ours: the system hands it its events for as long as it lives.
     std::unique_ptr<SaverWindow> track(std::shared_ptr<X11WindowState> state);
 
@@ -206,6 +260,10 @@ private:
     double nextMonitorCheck_ = 0;
     std::vector<Monitor> knownMonitors_;
     uint64_t monitorGeneration_ = 0;
+    // What decides whether the windows can be seen; the display's part read once a second.
+    std::shared_ptr<X11ScreenState> screen_ = std::make_shared<X11ScreenState>();
+    double nextScreenCheck_ = 0;
+    X11CoverWatch cover_;
 };
 
 // Ends the process with the message and status of a lost server when the

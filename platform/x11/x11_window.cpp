@@ -13,12 +13,14 @@
 
 namespace {
 
-constexpr long kOwnEvents = StructureNotifyMask | ExposureMask | KeyPressMask | ButtonPressMask | PointerMotionMask;
+// Whether a window can be seen: mapped, iconified (WM_STATE), fully obscured.
+constexpr long kSeenEvents = StructureNotifyMask | VisibilityChangeMask | PropertyChangeMask;
+constexpr long kOwnEvents = kSeenEvents | ExposureMask | KeyPressMask | ButtonPressMask | PointerMotionMask;
 // Another client's window: its input is that client's (a second client may not
-// select button presses), so only its size and end are watched.
-constexpr long kForeignEvents = StructureNotifyMask | ExposureMask;
+// select button presses), so only its size, end and visibility are watched.
+constexpr long kForeignEvents = kSeenEvents | ExposureMask;
 // A desktop window takes no input: clicks and keys belong to the desktop's own windows.
-constexpr long kDesktopEvents = StructureNotifyMask | ExposureMask;
+constexpr long kDesktopEvents = kSeenEvents | ExposureMask;
 
 constexpr char kTitle[] = "Korvel 3D";
 // WM_CLASS: the settings sheet's GTK windows carry the same (g_set_prgname, gdk_set_program_class).
@@ -246,10 +248,14 @@ std::unique_ptr<SaverWindow> X11WindowSystem::adoptWindow(unsigned long id, std:
     state->foreign = true;
     state->width = attributes.width;
     state->height = attributes.height;
+    // Its own client maps it (or has): later maps and unmaps come as events.
+    state->mapped = attributes.map_state != IsUnmapped;
+    state->iconic = ReadIconic(dpy_, id);
     std::unique_ptr<SaverWindow> window = track(std::move(state));
     {
         X11ErrorTrap trap(dpy_);
-        XSelectInput(dpy_, id, kForeignEvents);
+        // Added to what is selected: the root's events serve the stacking too.
+        AddEventMask(dpy_, id, kForeignEvents);
         if (trap.failed()) {
             if (error) *error = std::string("window ") + hex + " went away";
             return nullptr;
@@ -274,7 +280,8 @@ X11Window::~X11Window() {
             if (!state_->lost) XDestroyWindow(dpy, state_->window);
             if (state_->colormap) XFreeColormap(dpy, state_->colormap);
             if (state_->blankCursor) XFreeCursor(dpy, state_->blankCursor);
-        } else if (!state_->lost) {
+        } else if (!state_->lost && state_->window != state_->root) {
+            // The root's events stay selected: the stacking of the other windows is followed there.
             XSelectInput(dpy, state_->window, NoEventMask);
         }
     }

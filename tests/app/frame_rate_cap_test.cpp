@@ -18,6 +18,8 @@
 #include "tests/support/program_on_xvfb.h"
 #include "tests/support/staged_install.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_window_pixels.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
@@ -69,7 +71,7 @@ TEST(FrameRateCapTest, TheInstalledDialogsFrameRateAndMaxFpsSlowTheSaver) {
     const double slowestRate = 1e6 / std::atof(control.slowest.c_str());  // 10 frames per second
 
     XvfbServer server;
-    ASSERT_TRUE(server.start(640, 480)) << server.error();
+    ASSERT_TRUE(server.start(640, 600)) << server.error();
     const Environment env = ProgramOnXEnvironment(server.name(), config.path());
     const Environment storedEnv = ProgramOnXEnvironment(server.name(), stored.path());
     struct Run {
@@ -86,12 +88,22 @@ TEST(FrameRateCapTest, TheInstalledDialogsFrameRateAndMaxFpsSlowTheSaver) {
         {"the stored FrameDelay=50000", {}, 20, storedEnv, {}},
         {"-delay 0 over the stored FrameDelay=50000", {"-delay", "0"}, 0, storedEnv, {}},
     };
-    // Side by side, so that all three see the same load.
+    // Side by side, so that all three see the same load; each window moved off the others as
+    // it comes, since a covered window draws nothing.
+    Display* dpy = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    int placed = 0;
     for (Run& run : runs) {
         std::vector<std::string> arguments = {"--window", "160x120", "--fps"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         ASSERT_TRUE(run.program.start(install.root + "/bin/korvel3d", arguments, run.env)) << run.what;
+        ASSERT_TRUE(WaitUntil(10, [&] { return static_cast<int>(WindowsNamed(dpy, "Korvel 3D").size()) > placed; }))
+            << run.what << ": " << run.program.errorOutput();
+        // The newest window is the top one.
+        XMoveWindow(dpy, WindowsNamed(dpy, "Korvel 3D").back(), 0, 120 * placed++);
+        XSync(dpy, False);
     }
+    XCloseDisplay(dpy);
     // The report comes every five seconds.
     double rates[std::size(runs)];
     for (size_t i = 0; i < std::size(runs); ++i) {

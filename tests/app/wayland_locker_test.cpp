@@ -40,20 +40,6 @@ int CodePixels(const MiniFrame& frame) {
     return code;
 }
 
-// The process's CPU seconds so far (user and system), from /proc.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command name (which may hold spaces), utime and stime being the 12th and 13th.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 1; i <= 13 && fields >> field; ++i)
-        if (i >= 12) ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 std::vector<std::pair<std::string, std::string>> ProgramEnvironment(
     std::vector<std::pair<std::string, std::string>> environment, const TempFolder& config) {
     environment.push_back({"KORVEL3D_CONFIG_DIR", config.path()});
@@ -85,10 +71,10 @@ TEST(WaylandLockerHostTest, BackgroundDrawsOnlyFramesTheCompositorAnswers) {
     compositor.holdFrameCallbacks(true);
     Pause(500);  // a frame already answered may still come
     const int64_t held = compositor.bufferCommits();
-    const double cpuBefore = CpuSeconds(program.pid());
+    const double cpuBefore = program.cpuSeconds();
     Pause(2000);
     EXPECT_EQ(compositor.bufferCommits(), held) << "frames committed while no frame callback was answered";
-    EXPECT_LT(CpuSeconds(program.pid()) - cpuBefore, 0.2) << "the paused wallpaper spins";
+    EXPECT_LT(program.cpuSeconds() - cpuBefore, 0.2) << "the paused wallpaper spins";
     // The --fps line comes every 5 s: one falls inside the hold.
     EXPECT_TRUE(WaitUntil(6, [&] {
         return program.errorOutput().find("1 of 1 view paused (waiting for the compositor)") != std::string::npos;

@@ -36,6 +36,8 @@ public:
     std::string errorOutput() const;
     // Its process id while it runs (to read its /proc entries); -1 before start.
     pid_t pid() const { return pid_; }
+    // The CPU seconds it has used (user and system, from /proc/PID/stat); 0 once it is gone.
+    double cpuSeconds() const;
     // The signal that ended it, 0 when none did.
     int endingSignal() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
     std::string output() const;
