@@ -110,7 +110,7 @@ TEST_F(GLInfoTest, WithoutADisplaySaysSoAndStillReportsEGLAndPreferences) {
 TEST_F(GLInfoTest, NamesTheGlyphSetTheFontAndTheMessagesLength) {
     int status = -1;
     std::string out = Report("-", &status);
-    EXPECT_TRUE(Has(out, "\nGlyphs: +the set design, the program's own fonts, no message\.\n")) << out;
+    EXPECT_TRUE(Has(out, "\nGlyphs: +the set design, the program's own fonts, no message\\.\n")) << out;
     WriteWholeFile(config / "zqKorvel3D",
                    "[Strings]\nversion=1.0\nGlyphSet=custom\nCustomGlyphs=ⲀⲂⲄ αβγ\n"
                    "GlyphFont=DejaVu Sans Mono\nMessage=secret ⲙⲉⲥ\n");
