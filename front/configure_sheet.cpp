@@ -58,6 +58,7 @@ void ConfigureSheet::fillControls(bool mainMonitorOnly, const SETTINGS& s) {
     view.oShadedLines->setState(State(s.SHADED2D));
     view.oBanners->setState(State(s.BANNERS));
     view.oFrameRate->setValue(s.FRAMEDELAY);
+    view.oBatteryMaxFps->setValue(s.BATTERYMAXFPS);
     view.oCodeColour->setColor(DeviceColour(s.Col1));
     view.oHighlightColour->setColor(DeviceColour(s.Col2));
     view.oBGColour->setColor(DeviceColour(s.BGCol));
@@ -87,6 +88,7 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
             {"oMainMonitorOnly", &oMainMonitorOnly},
             {"oBanners", &oBanners},
             {"oFrameRate", &oFrameRate},
+            {"oBatteryMaxFps", &oBatteryMaxFps},
             {"oRandomMove", &oRandomMove},
             {"oShadedLines", &oShadedLines},
             {"oShowClock", &oShowClock},
@@ -119,8 +121,11 @@ void ConfigureSheet::labelControls() {
     // The sliders offer the preference table's ranges, whatever the file says.
     const std::pair<IntegerField*, const char*> sliders[] = {{oGlyphSize, "GlyphSize"}, {oLineDensity, "LineDensity"},
                                                              {oFallSpeed, "FallSpeed"}, {oForwardSpeed, "ForwardSpeed"},
-                                                             {oClockSize, "ClockSize"}, {oFrameRate, "FrameDelay"}};
+                                                             {oClockSize, "ClockSize"}, {oFrameRate, "FrameDelay"},
+                                                             {oBatteryMaxFps, "BatteryMaxFPS"}};
     for (const auto& [slider, key] : sliders) OfferRange(slider, key);
+    // Its value in words, the cap's absence as the left end says it.
+    oBatteryMaxFps->showValue(FindPreference("BatteryMaxFPS")->label.low, "%d fps");
     // A colour by its red component's key.
     const std::pair<Control*, const char*> labelled[] = {{o2DMode, "3DMode"},
                                                          {oGlyphSize, "GlyphSize"},
@@ -129,6 +134,7 @@ void ConfigureSheet::labelControls() {
                                                          {oForwardSpeed, "ForwardSpeed"},
                                                          {oClockSize, "ClockSize"},
                                                          {oFrameRate, "FrameDelay"},
+                                                         {oBatteryMaxFps, "BatteryMaxFPS"},
                                                          {oShadedLines, "Shaded2D"},
                                                          {oForwardMove, "MoveForward"},
                                                          {oRandomMove, "RandomForward"},
@@ -197,6 +203,7 @@ void ConfigureSheet::configureSheet_save(void*) {
     s.SHADED2D = On(oShadedLines);
     s.BANNERS = On(oBanners);
     s.FRAMEDELAY = oFrameRate->value();
+    s.BATTERYMAXFPS = oBatteryMaxFps->value();
     TakeColour(oCodeColour, s.Col1);
     TakeColour(oHighlightColour, s.Col2);
     TakeColour(oBGColour, s.BGCol);

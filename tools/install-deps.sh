@@ -20,13 +20,15 @@ build_packages=(
 )
 # The tests' own X servers and Wayland compositors (weston: one without the layer shell),
 # their screenshots and input, the man page's checker, the desktop files' validators,
-# and XScreenSaver with its GL visual helper for the test that runs the saver under its daemon.
+# XScreenSaver with its GL visual helper for the test that runs the saver under its daemon,
+# and a private D-Bus with UPower and power-profiles-daemon mocked for the battery's cap.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xserver-utils xdotool groff-base
   appstream desktop-file-utils
   xscreensaver xscreensaver-gl
   sway grim wtype weston
+  dbus libglib2.0-bin python3-dbusmock
 )
 # The package build (debhelper's CMake build through dpkg-buildpackage) and lintian.
 deb_packages=(
