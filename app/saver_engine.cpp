@@ -42,9 +42,10 @@ void SaverEngine::setRateCap(double fps, std::string why) {
     const double before = interval();
     capFps_ = fps > 0 ? fps : 0;
     capReason_ = capFps_ > 0 ? std::move(why) : "";
-    // A lifted or raised cap takes effect now, not after the long wait the old one set.
+    // A lifted or raised cap takes effect now, not after the long wait the old one set: the
+    // next tick is due the new interval after the last one.
     const double after = interval();
-    if (started_ && after < before) nextTick_ = std::min(nextTick_, SecondsNow() + after);
+    if (started_ && after < before) nextTick_ -= before - after;
 }
 
 double SaverEngine::rateCapInForce() const { return capFps_ > 0 && 1.0 / capFps_ > ownInterval() ? capFps_ : 0; }
