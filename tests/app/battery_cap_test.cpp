@@ -68,6 +68,17 @@ public:
                     env());
     }
 
+    // A method of the mock's own interface on UPower's object; its reply as gdbus prints it,
+    // "" when it failed.
+    std::string mockUPower(const std::string& method, const std::vector<std::string>& arguments) {
+        std::vector<std::string> call = {"call", "--system", "--dest", "org.freedesktop.UPower", "--object-path",
+                                         "/org/freedesktop/UPower", "--method", "org.freedesktop.DBus.Mock." + method};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        ChildProcess gdbus;
+        if (!gdbus.start(kGdbus, call, env()) || gdbus.wait(10) != 0) return "";
+        return gdbus.output();
+    }
+
     Environment env() const { return {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + socket_}}; }
 
 private:
@@ -165,7 +176,8 @@ TEST(BatteryCapTest, OnBatteryOrSavingPowerTheFrameRateIsCappedAndTheCapGoesOnAC
     }
     for (Run& run : runs) {
         SCOPED_TRACE(run.what);
-        const std::string line = ReportLine(run.program, 1);
+        // The second report: the first also covers the start-up.
+        const std::string line = ReportLine(run.program, 2);
         ASSERT_NE(line, "") << run.program.errorOutput();
         const double rate = Rate(line);
         if (run.cap > 0) {
@@ -187,9 +199,15 @@ TEST(BatteryCapTest, OnBatteryOrSavingPowerTheFrameRateIsCappedAndTheCapGoesOnAC
         EXPECT_FALSE(std::regex_search(line, power)) << line;
     }
 
-    // Plugged in while it runs: the cap goes. The report after next covers a whole period on AC.
+    // Plugged in while it runs, with a charge limit reached: the battery says "pending charge"
+    // (not charging), UPower OnBattery false, and the cap goes. The report after next covers a
+    // whole period on AC.
     Run& onBattery = runs[0];
     const size_t seen = ReportLines(onBattery.program.errorOutput()).size();
+    const std::string added = battery.mockUPower("AddChargingBattery", {"BAT0", "Battery", "80.0", "0"});
+    std::smatch device;
+    ASSERT_TRUE(std::regex_search(added, device, std::regex("'(/[^']+)'"))) << added;
+    ASSERT_NE(battery.mockUPower("SetDeviceProperties", {device[1].str(), "{'State': <uint32 5>}"}), "");
     ASSERT_TRUE(battery.set("OnBattery", "<false>"));
     const std::string line = ReportLine(onBattery.program, seen + 2);
     ASSERT_NE(line, "") << onBattery.program.errorOutput();
