@@ -28,6 +28,7 @@ struct PowerWatch::State {
     // The bus's replies and signals come here only, so that the host's loop alone runs them.
     GMainContext* context = g_main_context_new();
     GCancellable* cancel = g_cancellable_new();
+    GDBusConnection* bus = nullptr;
     GDBusProxy* upower = nullptr;
     GDBusProxy* profiles[std::size(kProfiles)] = {};
 
@@ -37,6 +38,12 @@ struct PowerWatch::State {
         drain();
         g_clear_object(&upower);
         for (GDBusProxy*& proxy : profiles) g_clear_object(&proxy);
+        if (bus) {
+            g_signal_handlers_disconnect_by_data(bus, this);
+            // A connection of its own is closed by its owner; nothing waits for it.
+            g_dbus_connection_close(bus, nullptr, nullptr, nullptr);
+            g_clear_object(&bus);
+        }
         g_object_unref(cancel);
         g_main_context_unref(context);
     }
@@ -51,13 +58,13 @@ struct PowerWatch::State {
     }
 
     // A proxy that follows the service's properties, appearing and going with the service.
-    void watch(GDBusConnection* bus, const Service& service, GDBusProxy** slot) {
+    void watch(GDBusConnection* connection, const Service& service, GDBusProxy** slot) {
         struct Made {
             GDBusProxy** slot;
             const char* name;
         };
         g_dbus_proxy_new(
-            bus, static_cast<GDBusProxyFlags>(G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
+            connection, static_cast<GDBusProxyFlags>(G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
             nullptr, service.name, service.path, service.interface, cancel,
             [](GObject*, GAsyncResult* result, gpointer data) {
                 const Made* made = static_cast<Made*>(data);
@@ -77,27 +84,46 @@ struct PowerWatch::State {
 };
 
 PowerWatch::PowerWatch() : state_(std::make_unique<State>()) {
+    // A connection of the watch's own: the shared one of g_bus_get would end the whole
+    // program (SIGTERM) if the bus closed before it could be told not to.
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, state_->cancel, &error);
+    if (!address) {
+        Log(LogLevel::Debug, "no system bus, so no battery or power profile to follow: %s", error->message);
+        g_error_free(error);
+        return;
+    }
     g_main_context_push_thread_default(state_->context);
-    g_bus_get(
-        G_BUS_TYPE_SYSTEM, state_->cancel,
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, state_->cancel,
         [](GObject*, GAsyncResult* result, gpointer data) {
             GError* error = nullptr;
-            GDBusConnection* bus = g_bus_get_finish(result, &error);
+            GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
             if (!bus) {
                 if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
                     Log(LogLevel::Debug, "no system bus, so no battery or power profile to follow: %s", error->message);
                 g_error_free(error);
                 return;
             }
-            // A system bus that goes away (restarted) must not end the saver, as it would by default.
-            g_dbus_connection_set_exit_on_close(bus, FALSE);
             State* state = static_cast<State*>(data);
+            // A bus that goes (restarted) leaves no stale answer behind: no cap until the next start.
+            g_signal_connect(bus, "closed", G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer data) {
+                                 State* state = static_cast<State*>(data);
+                                 g_clear_object(&state->upower);
+                                 for (GDBusProxy*& proxy : state->profiles) g_clear_object(&proxy);
+                                 Log(LogLevel::Debug, "the system bus closed: no battery or power profile to follow");
+                             }),
+                             state);
+            state->bus = bus;
             state->watch(bus, kUPower, &state->upower);
             for (size_t i = 0; i < std::size(kProfiles); ++i) state->watch(bus, kProfiles[i], &state->profiles[i]);
-            g_object_unref(bus);
         },
         state_.get());
     g_main_context_pop_thread_default(state_->context);
+    g_free(address);
 }
 
 PowerWatch::~PowerWatch() = default;

@@ -81,6 +81,12 @@ public:
 
     Environment env() const { return {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + socket_}}; }
 
+    // The bus goes away, as when the system's bus is restarted.
+    void stop() {
+        daemon_.signal(SIGTERM);
+        daemon_.wait(5);
+    }
+
 private:
     struct Property {
         std::string service, path;
@@ -219,6 +225,16 @@ TEST(BatteryCapTest, OnBatteryOrSavingPowerTheFrameRateIsCappedAndTheCapGoesOnAC
     const std::string again = ReportLine(onBattery.program, seen + 4);
     EXPECT_LE(Rate(again), 21) << again;
     EXPECT_NE(again.find("on battery: capped at 20 fps"), std::string::npos) << again;
+
+    // The bus in the power-saver profile goes away: the saver runs on, without a cap it can
+    // no longer follow.
+    Run& profile = runs[3];
+    const size_t before = ReportLines(profile.program.errorOutput()).size();
+    saver.stop();
+    const std::string uncapped = ReportLine(profile.program, before + 2);
+    ASSERT_NE(uncapped, "") << profile.program.errorOutput();
+    EXPECT_GT(Rate(uncapped), 30) << uncapped;
+    EXPECT_EQ(uncapped.find("capped"), std::string::npos) << uncapped;
 
     for (Run& run : runs) {
         run.program.signal(SIGTERM);
