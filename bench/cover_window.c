@@ -17,8 +17,8 @@ int main(void) {
     attributes.override_redirect = True;
     attributes.background_pixel = BlackPixel(display, screen);
     const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, DisplayWidth(display, screen),
-                                        DisplayHeight(display, screen), 0, CopyFromParent, InputOutput,
-                                        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+                                        DisplayHeight(display, screen), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attributes);
     XSelectInput(display, window, ExposureMask);
     XMapRaised(display, window);
     /* Mapped and exposed: it is on screen. */

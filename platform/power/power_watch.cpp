@@ -52,8 +52,7 @@ struct PowerWatch::State {
     // made in a reply send their own signals here too.
     void drain() {
         g_main_context_push_thread_default(context);
-        while (g_main_context_iteration(context, FALSE)) {
-        }
+        while (g_main_context_iteration(context, FALSE)) {}
         g_main_context_pop_thread_default(context);
     }
 
@@ -64,7 +63,9 @@ struct PowerWatch::State {
             const char* name;
         };
         g_dbus_proxy_new(
-            connection, static_cast<GDBusProxyFlags>(G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
+            connection,
+            static_cast<GDBusProxyFlags>(G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START |
+                                         G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
             nullptr, service.name, service.path, service.interface, cancel,
             [](GObject*, GAsyncResult* result, gpointer data) {
                 const Made* made = static_cast<Made*>(data);

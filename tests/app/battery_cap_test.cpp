@@ -51,7 +51,8 @@ public:
     // answers; "" or why not.
     std::string serve(const std::string& name, const std::string& parameters, const std::string& property) {
         services_.emplace_back();
-        if (!services_.back().start(kPython, {"-m", "dbusmock", "--system", "--template", name, "-p", parameters}, env()))
+        if (!services_.back().start(kPython, {"-m", "dbusmock", "--system", "--template", name, "-p", parameters},
+                                    env()))
             return "dbusmock did not start";
         for (int tenth = 0; tenth < 100; ++tenth) {
             if (get(property)) return "";
@@ -63,16 +64,19 @@ public:
     // Sets a property as the daemon would, which sends PropertiesChanged.
     bool set(const std::string& property, const std::string& value) {
         const Property where = Locate(property);
-        return Runs(kGdbus, {"call", "--system", "--dest", where.service, "--object-path", where.path, "--method",
-                             "org.freedesktop.DBus.Properties.Set", where.service, property, value},
+        return Runs(kGdbus,
+                    {"call", "--system", "--dest", where.service, "--object-path", where.path, "--method",
+                     "org.freedesktop.DBus.Properties.Set", where.service, property, value},
                     env());
     }
 
     // A method of the mock's own interface on UPower's object; its reply as gdbus prints it,
     // "" when it failed.
     std::string mockUPower(const std::string& method, const std::vector<std::string>& arguments) {
-        std::vector<std::string> call = {"call", "--system", "--dest", "org.freedesktop.UPower", "--object-path",
-                                         "/org/freedesktop/UPower", "--method", "org.freedesktop.DBus.Mock." + method};
+        std::vector<std::string> call = {"call",          "--system",
+                                         "--dest",        "org.freedesktop.UPower",
+                                         "--object-path", "/org/freedesktop/UPower",
+                                         "--method",      "org.freedesktop.DBus.Mock." + method};
         call.insert(call.end(), arguments.begin(), arguments.end());
         ChildProcess gdbus;
         if (!gdbus.start(kGdbus, call, env()) || gdbus.wait(10) != 0) return "";
@@ -97,8 +101,9 @@ private:
     }
     bool get(const std::string& property) {
         const Property where = Locate(property);
-        return Runs(kGdbus, {"call", "--system", "--dest", where.service, "--object-path", where.path, "--method",
-                             "org.freedesktop.DBus.Properties.Get", where.service, property},
+        return Runs(kGdbus,
+                    {"call", "--system", "--dest", where.service, "--object-path", where.path, "--method",
+                     "org.freedesktop.DBus.Properties.Get", where.service, property},
                     env());
     }
 
