@@ -61,6 +61,7 @@ bench: test-deps
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/startup.sh"; bash bench/startup.sh $(BUILD)
 	@bash bench/frame_cost.sh $(BUILD)
+	@bash bench/unseen.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-minimal $(DEB_BUILD)

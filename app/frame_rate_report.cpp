@@ -1,5 +1,6 @@
 #include "app/frame_rate_report.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/clock.h"
@@ -47,10 +48,15 @@ void FrameRateReport::poll() {
         paused > 0 ? "; " + std::to_string(paused) + " of " + std::to_string(engine_.entries().size()) +
                          (engine_.entries().size() == 1 ? " view" : " views") + " paused (" + why + ")"
                    : "";
+    // The battery's cap, while it is what slows the frames.
+    char cap[96] = "";
+    if (engine_.rateCapInForce() > 0)
+        std::snprintf(cap, sizeof cap, "; %s: capped at %g fps", engine_.rateCapReason().c_str(),
+                      engine_.rateCapInForce());
     // The period's average per view, then the diagnostics' counter: the rate of its last quarter second.
-    Log(LogLevel::Info, "%.1f frames per second (%.1f in the last quarter second), %.2f ms CPU per frame%s%s",
+    Log(LogLevel::Info, "%.1f frames per second (%.1f in the last quarter second), %.2f ms CPU per frame%s%s%s",
         counted > 0 ? drawn / span / counted : 0.0, counted > 0 ? frameRate / counted : 0.0,
-        drawn > 0 ? (cpu - lastCpu_) * 1000.0 / drawn : 0.0, pauses.c_str(), views.c_str());
+        drawn > 0 ? (cpu - lastCpu_) * 1000.0 / drawn : 0.0, cap, pauses.c_str(), views.c_str());
     lastTime_ = now;
     lastCpu_ = cpu;
     lastFrames_ = frames;

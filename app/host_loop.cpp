@@ -82,6 +82,14 @@ void HostLoop::matchMonitors() {
         if (!windows_[i]->lost()) views_[i]->startAnimation();
 }
 
+void HostLoop::followPower() {
+    power_.dispatch();
+    const std::string why = power_.savingReason();
+    // Every view reads the same preferences; the first one's will do.
+    const int32_t cap = views_.empty() ? 0 : views_.front()->mySettings.BATTERYMAXFPS;
+    engine_.setRateCap(why.empty() ? 0 : cap, why);
+}
+
 int HostLoop::run(const EndsOn& endsOn, bool showFrameRate) {
     std::unique_ptr<FrameRateReport> report;
     if (showFrameRate) report = std::make_unique<FrameRateReport>(engine_);
@@ -92,6 +100,7 @@ int HostLoop::run(const EndsOn& endsOn, bool showFrameRate) {
     bool ended = false;
     while (!ended && !gTerminate) {
         system_.dispatchEvents();
+        followPower();
         // A lost connection takes every window with it, but is no monitor going.
         std::string problem = system_.connectionLoss();
         if (problem.empty() && needsInput_) problem = system_.inputProblem();

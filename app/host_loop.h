@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/saver_engine.h"
 #include "front/korvel3d_ss_view.h"
+#include "platform/power/power_watch.h"
 #include "platform/window_system.h"
 
 class HostLoop {
@@ -51,6 +52,8 @@ private:
     // Windows for new monitors, none for gone ones, the main-display rule again.
     void matchMonitors();
     void removeView(size_t index);
+    // The preference BatteryMaxFPS as the engine's cap while on battery or saving power.
+    void followPower();
 
     WindowSystem& system_;
     MonitorWindowMaker makeWindow_;
@@ -59,6 +62,7 @@ private:
     bool generationSeen_ = false;
     uint64_t generation_ = 0;
     SaverEngine engine_;
+    PowerWatch power_;
     // Views go before their windows: a view's contexts draw into its window.
     std::vector<std::unique_ptr<SaverWindow>> windows_;
     std::vector<std::unique_ptr<Korvel3DSSView>> views_;

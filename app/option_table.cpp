@@ -27,6 +27,8 @@ const std::vector<PreferenceOption>& PreferenceOptions() {
         {"clock", OptionKind::Switch, {"ShowClock"}, "show the time as a clock of glyphs"},
         {"clock-12h", OptionKind::Switch, {"Clock12Hr"}, "show 12-hour time"},
         {"clock-size", OptionKind::Number, {"ClockSize"}, "size of the clock's characters"},
+        {"battery-max-fps", OptionKind::Number, {"BatteryMaxFPS"},
+         "at most N frames per second on battery or in the power-saver profile (0: no cap)"},
         {"main-monitor-only", OptionKind::Switch, {"MainMonitorOnly"}, "animate on the main monitor only"},
         {"glyphs",
          OptionKind::Glyphs,

@@ -28,13 +28,27 @@ void SaverEngine::stopAnimation() {
         if (entry.view->isAnimating()) entry.view->stopAnimation();
 }
 
-double SaverEngine::interval() const {
+double SaverEngine::ownInterval() const {
     double shortest = 0;
     for (const Entry& entry : entries_)
         if (entry.view->isAnimating() && (shortest == 0 || entry.view->animationTimeInterval() < shortest))
             shortest = entry.view->animationTimeInterval();
     return shortest > 0 ? shortest : 1.0 / 60;
 }
+
+double SaverEngine::interval() const { return capFps_ > 0 ? std::max(ownInterval(), 1.0 / capFps_) : ownInterval(); }
+
+void SaverEngine::setRateCap(double fps, std::string why) {
+    const double before = interval();
+    capFps_ = fps > 0 ? fps : 0;
+    capReason_ = capFps_ > 0 ? std::move(why) : "";
+    // A lifted or raised cap takes effect now, not after the long wait the old one set: the
+    // next tick is due the new interval after the last one.
+    const double after = interval();
+    if (started_ && after < before) nextTick_ -= before - after;
+}
+
+double SaverEngine::rateCapInForce() const { return capFps_ > 0 && 1.0 / capFps_ > ownInterval() ? capFps_ : 0; }
 
 std::string SaverEngine::pausedReason(const Entry& entry) {
     return entry.pausedBy && entry.view->isAnimating() ? entry.pausedBy() : "";

@@ -43,12 +43,21 @@ public:
     // Why the entry's view is paused now; "" when it is not.
     static std::string pausedReason(const Entry& entry);
     const std::vector<Entry>& entries() const { return entries_; }
+    // A cap over the views' own (the battery's): at most fps frames a second while it holds,
+    // why says what holds it ("on battery"); 0 lifts it. The lower rate of the two applies.
+    void setRateCap(double fps, std::string why);
+    // The cap's rate and reason while it is lower than the views' own rate; 0 and "" otherwise.
+    double rateCapInForce() const;
+    const std::string& rateCapReason() const { return capReason_; }
     int64_t totalFrames() const;
 
 private:
     double interval() const;
+    double ownInterval() const;
 
     std::vector<Entry> entries_;
     double nextTick_ = 0;
     bool started_ = false;
+    double capFps_ = 0;
+    std::string capReason_;
 };

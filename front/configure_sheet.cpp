@@ -67,6 +67,7 @@ void ConfigureSheet::fillControls(bool mainMonitorOnly, const SETTINGS& s) {
     view.oShadedLines->setState(State(s.SHADED2D));
     view.oBanners->setState(State(s.BANNERS));
     view.oFrameRate->setValue(s.FRAMEDELAY);
+    view.oBatteryMaxFps->setValue(s.BATTERYMAXFPS);
     view.oCodeColour->setColor(DeviceColour(s.Col1));
     view.oHighlightColour->setColor(DeviceColour(s.Col2));
     view.oBGColour->setColor(DeviceColour(s.BGCol));
@@ -120,6 +121,7 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
             {"oMainMonitorOnly", &oMainMonitorOnly},
             {"oBanners", &oBanners},
             {"oFrameRate", &oFrameRate},
+            {"oBatteryMaxFps", &oBatteryMaxFps},
             {"oRandomMove", &oRandomMove},
             {"oShadedLines", &oShadedLines},
             {"oShowClock", &oShowClock},
@@ -160,8 +162,11 @@ void ConfigureSheet::labelControls() {
     // The sliders offer the preference table's ranges, whatever the file says.
     const std::pair<IntegerField*, const char*> sliders[] = {{oGlyphSize, "GlyphSize"}, {oLineDensity, "LineDensity"},
                                                              {oFallSpeed, "FallSpeed"}, {oForwardSpeed, "ForwardSpeed"},
-                                                             {oClockSize, "ClockSize"}, {oFrameRate, "FrameDelay"}};
+                                                             {oClockSize, "ClockSize"}, {oFrameRate, "FrameDelay"},
+                                                             {oBatteryMaxFps, "BatteryMaxFPS"}};
     for (const auto& [slider, key] : sliders) OfferRange(slider, key);
+    // Its value in words, the cap's absence as the left end says it.
+    oBatteryMaxFps->showValue(FindPreference("BatteryMaxFPS")->label.low, "%d fps");
     // A colour by its red component's key.
     const std::pair<Control*, const char*> labelled[] = {{o2DMode, "3DMode"},
                                                          {oGlyphSize, "GlyphSize"},
@@ -170,6 +175,7 @@ void ConfigureSheet::labelControls() {
                                                          {oForwardSpeed, "ForwardSpeed"},
                                                          {oClockSize, "ClockSize"},
                                                          {oFrameRate, "FrameDelay"},
+                                                         {oBatteryMaxFps, "BatteryMaxFPS"},
                                                          {oShadedLines, "Shaded2D"},
                                                          {oForwardMove, "MoveForward"},
                                                          {oRandomMove, "RandomForward"},
@@ -263,6 +269,7 @@ void ConfigureSheet::configureSheet_save(void*) {
     s.SHADED2D = On(oShadedLines);
     s.BANNERS = On(oBanners);
     s.FRAMEDELAY = oFrameRate->value();
+    s.BATTERYMAXFPS = oBatteryMaxFps->value();
     TakeColour(oCodeColour, s.Col1);
     TakeColour(oHighlightColour, s.Col2);
     TakeColour(oBGColour, s.BGCol);

@@ -49,6 +49,7 @@ public:
     CheckBox* oMainMonitorOnly = nullptr;
     CheckBox* oBanners = nullptr;
     IntegerField* oFrameRate = nullptr;  // the least time between frames, shown as a rate
+    IntegerField* oBatteryMaxFps = nullptr;  // frames a second on battery; 0 shown as "No cap"
     CheckBox* oRandomMove = nullptr;
     CheckBox* oShadedLines = nullptr;
     CheckBox* oShowClock = nullptr;

@@ -57,6 +57,8 @@ constexpr PreferenceBounds kModeBounds{0, 2};
 // display's rate; up to ten seconds. The sheet and the dialog offer up to 0.1 s (10 frames a
 // second), as XScreenSaver's hacks do.
 constexpr PreferenceBounds kFrameDelayBounds{0, 10000000};
+// Frames a second on battery or in a power-saving profile; 0 is no cap, 240 past any display's rate.
+constexpr PreferenceBounds kBatteryMaxFpsBounds{0, 240};
 
 std::vector<PreferenceEntry> BuildTable() {
     using F = PreferenceFields;
@@ -78,6 +80,8 @@ std::vector<PreferenceEntry> BuildTable() {
               {"Display mode"}),  // 3-D, flat, random
         Whole("FrameDelay", 0, [](F f) { return &f.settings.FRAMEDELAY; }, {0, 100000}, kFrameDelayBounds,
               {"Frame rate", "Low", "High", true}),
+        Whole("BatteryMaxFPS", 20, [](F f) { return &f.settings.BATTERYMAXFPS; }, kBatteryMaxFpsBounds,
+              kBatteryMaxFpsBounds, {"Frame rate on battery", "No cap", "240 fps"}),
         Flag(
             "MoveForward", true, [](F f) { return &f.settings.FORWARDMOTION; }, "Fly forward"),
         Flag(

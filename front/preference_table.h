@@ -92,10 +92,10 @@ struct PreferenceEntry {
     PreferenceKind kind() const { return static_cast<PreferenceKind>(defaultValue.index()); }
 };
 
-// Every stored key in the store's order: "version", "MainMonitorOnly", the seven integers,
+// Every stored key in the store's order: "version", "MainMonitorOnly", the eight integers,
 // the eight booleans, the nine colour components, the four texts (what falls).
 const std::vector<PreferenceEntry>& PreferenceTable();
-// The bound keys in reading order: "MainMonitorOnly", "3DMode", the other six integers,
+// The bound keys in reading order: "MainMonitorOnly", "3DMode", the other seven integers,
 // the booleans, the colour components, the texts.
 const std::vector<const PreferenceEntry*>& PreferenceReadOrder();
 // The entry of a key, or null.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -105,6 +106,25 @@ void IntegerField::setEnds(const std::string& left, const std::string& right, bo
     gtk_scale_clear_marks(scale);
     gtk_scale_add_mark(scale, inverted ? maxValue() : minValue(), GTK_POS_BOTTOM, left.c_str());
     gtk_scale_add_mark(scale, inverted ? minValue() : maxValue(), GTK_POS_BOTTOM, right.c_str());
+}
+
+void IntegerField::showValue(std::string zeroText, std::string format) {
+    zeroText_ = std::move(zeroText);
+    format_ = std::move(format);
+    if (!GTK_IS_SCALE(widget())) return;
+    gtk_scale_set_draw_value(GTK_SCALE(widget()), TRUE);
+    g_signal_connect(widget(), "format-value",
+                     G_CALLBACK(+[](GtkScale*, gdouble value, gpointer field) {
+                         return g_strdup(static_cast<IntegerField*>(field)->valueText(static_cast<int>(std::lround(value))).c_str());
+                     }),
+                     this);
+}
+
+std::string IntegerField::valueText(int value) const {
+    if (value == 0 && !zeroText_.empty()) return zeroText_;
+    char text[64];
+    std::snprintf(text, sizeof text, format_.c_str(), value);
+    return text;
 }
 
 int ChoiceBox::itemCount() const {

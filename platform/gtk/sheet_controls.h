@@ -59,6 +59,13 @@ public:
     int maxValue() const;
     // The words under the slider's left and right ends; inverted, max is at the left.
     void setEnds(const std::string& left, const std::string& right, bool inverted);
+    // Draws the value beside the slider: zero as zeroText, others through format ("%d fps").
+    void showValue(std::string zeroText, std::string format);
+    // The words drawn for a value (what showValue set up; the number alone before it).
+    std::string valueText(int value) const;
+
+private:
+    std::string zeroText_, format_ = "%d";
 };
 
 // A pop-up menu of items; the selected item is known by its index.

@@ -167,6 +167,8 @@ TEST_F(CommandLineTest, EachKindOfOptionChangesItsField) {
 
     EXPECT_EQ(Applied({"--clock-size", "300"}).settings.CLOCKSIZE, 300u);
     EXPECT_EQ(Applied({"--lines", "50"}).settings.TOT_NUM_LINES, 50);
+    EXPECT_EQ(Applied({"--battery-max-fps", "0"}).settings.BATTERYMAXFPS, 0);  // no cap
+    EXPECT_EQ(Applied({"-battery-max-fps", "240"}).settings.BATTERYMAXFPS, 240);
 }
 
 // Every option in the table, in both spellings, sets its own key and nothing else.
@@ -238,6 +240,7 @@ TEST_F(CommandLineTest, BadValuesGiveOneLineNamingTheOptionAndItsRange) {
         {{"--forward-speed", "101"}, "--forward-speed takes a whole number from 0 to 100, not '101'"},
         {{"--clock-size=19"}, "--clock-size takes a whole number from 20 to 300, not '19'"},
         {{"--clock-size"}, "--clock-size needs a whole number from 20 to 300"},
+        {{"--battery-max-fps", "241"}, "--battery-max-fps takes a whole number from 0 to 240, not '241'"},
         {{"--code-colour", "#12345"}, "--code-colour takes a colour (#rgb, #rrggbb or an X colour name), not '#12345'"},
         {{"--highlight-colour", "greeen"},
          "--highlight-colour takes a colour (#rgb, #rrggbb or an X colour name), not 'greeen'"},

@@ -66,3 +66,35 @@ TEST_F(SaverEnginePauseTest, APausedViewIsSkippedAndResumesWithOneFrameWhereItSt
     EXPECT_GT(engine.secondsToNextTick(), 0.0);
     EXPECT_EQ(SaverEngine::pausedReason(engine.entries()[0]), "");
 }
+
+// The battery's cap over the view's own interval: frames every 1/20 s while it holds, none
+// in between; lifted, the view's own rate comes back at once, not after the cap's wait;
+// below a lower cap of the user's own it is not in force.
+TEST_F(SaverEnginePauseTest, TheBatteryCapSlowsTheTicksAndGoesAtOnce) {
+    OffscreenSurface surface(160, 120);
+    ASSERT_TRUE(surface.valid()) << surface.error();
+    Korvel3DSSView view;
+    view.init(surface, false);  // 1/60 s
+    SaverEngine engine;
+    engine.add(&view, "view");
+    engine.startAnimation();
+    engine.setRateCap(20, "on battery");
+    EXPECT_EQ(engine.rateCapInForce(), 20);
+    EXPECT_EQ(engine.rateCapReason(), "on battery");
+    int ticked = 0;
+    for (int step = 0; step < 60; ++step) {  // one second in 1/60 s steps
+        ticked += engine.tick();
+        clock.advance(1 / 60.0);
+    }
+    EXPECT_NEAR(ticked, 20, 1);
+
+    engine.tick(true);
+    clock.advance(0.02);
+    engine.setRateCap(0, "");
+    EXPECT_EQ(engine.secondsToNextTick(), 0.0) << "the view's own 1/60 s has passed";
+    EXPECT_EQ(engine.rateCapInForce(), 0);
+
+    view.setAnimationTimeInterval(0.1);  // --max-fps 10
+    engine.setRateCap(20, "on battery");
+    EXPECT_EQ(engine.rateCapInForce(), 0);
+}

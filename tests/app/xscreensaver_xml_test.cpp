@@ -169,6 +169,23 @@ TEST_F(SettingsFileTest, NumbersTakeExactlyTheirRange) {
     }
 }
 
+// The battery's cap: a number from no cap (0) to 240, default 20, passed as --battery-max-fps.
+TEST_F(SettingsFileTest, TheBatteryCapIsANumberFromNoCapTo240) {
+    const auto numbers = all("number");
+    const auto battery = std::find_if(numbers.begin(), numbers.end(), [](const Element* e) {
+        return e->attributes.at("arg").find("battery-max-fps") != std::string::npos;
+    });
+    ASSERT_NE(battery, numbers.end());
+    const Element& number = **battery;
+    EXPECT_EQ(number.attributes.at("_label"), "Frame rate on battery");
+    EXPECT_EQ(number.attributes.at("low"), "0");
+    EXPECT_EQ(number.attributes.at("_low-label"), "No cap");
+    EXPECT_EQ(number.attributes.at("high"), "240");
+    EXPECT_EQ(number.attributes.at("default"), "20");
+    EXPECT_EQ(Apply(Words(number.attributes.at("arg"), "0")).record.settings.BATTERYMAXFPS, 0);
+    EXPECT_EQ(Apply(Words(number.attributes.at("arg"), "30")).record.settings.BATTERYMAXFPS, 30);
+}
+
 // A boolean's arg moves its key away from the default; the select's options give their modes.
 TEST_F(SettingsFileTest, SwitchesAndModesChangeWhatTheySay) {
     const auto booleans = all("boolean");

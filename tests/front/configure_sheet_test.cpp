@@ -63,6 +63,7 @@ SETTINGS UserSettings() {
     s.SHADED2D = false;
     s.BANNERS = false;
     s.FRAMEDELAY = 50000;
+    s.BATTERYMAXFPS = 0;
     s.Col1 = {0.25f, 0.5f, 0.75f, 0.0f};
     s.Col2 = {1.0f, 0.0f, 0.5f, 0.0f};
     s.BGCol = {0.0f, 0.0f, 0.25f, 0.0f};
@@ -153,6 +154,10 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
     EXPECT_EQ(view->oClockSize->value(), 150);
     EXPECT_EQ(view->o2DMode->selectedIndex(), 2);
     EXPECT_EQ(view->oFrameRate->value(), 50000);
+    EXPECT_EQ(view->oBatteryMaxFps->value(), 0);
+    // The battery's slider says its values in words, no cap at 0 as at its left end.
+    EXPECT_EQ(view->oBatteryMaxFps->valueText(0), "No cap");
+    EXPECT_EQ(view->oBatteryMaxFps->valueText(20), "20 fps");
     const std::pair<CheckBox*, bool> boxes[] = {
         {view->oShowClock, true},   {view->o12HrClock, true},     {view->oForwardMove, false}, {view->oSideMove, true},
         {view->oRandomMove, false}, {view->oCodeRotation, false}, {view->oShadedLines, false}, {view->oBanners, false}};
@@ -166,7 +171,8 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
 
     const std::pair<IntegerField*, const char*> ranges[] = {
         {view->oGlyphSize, "GlyphSize"},       {view->oLineDensity, "LineDensity"}, {view->oFallSpeed, "FallSpeed"},
-        {view->oForwardSpeed, "ForwardSpeed"}, {view->oClockSize, "ClockSize"},     {view->oFrameRate, "FrameDelay"}};
+        {view->oForwardSpeed, "ForwardSpeed"}, {view->oClockSize, "ClockSize"},     {view->oFrameRate, "FrameDelay"},
+        {view->oBatteryMaxFps, "BatteryMaxFPS"}};
     for (const auto& [field, key] : ranges) {
         const PreferenceBounds offered = *FindPreference(key)->offered;
         EXPECT_EQ(field->minValue(), offered.min) << key;
@@ -186,6 +192,7 @@ TEST_F(ConfigureSheetTest, EveryControlIsLabelledFromTheTable) {
                                                          {view->oForwardSpeed, "ForwardSpeed"},
                                                          {view->oClockSize, "ClockSize"},
                                                          {view->oFrameRate, "FrameDelay"},
+                                                         {view->oBatteryMaxFps, "BatteryMaxFPS"},
                                                          {view->oShadedLines, "Shaded2D"},
                                                          {view->oForwardMove, "MoveForward"},
                                                          {view->oRandomMove, "RandomForward"},
@@ -276,6 +283,7 @@ TEST_F(ConfigureSheetTest, DefaultsThenCancelChangeNeitherRecordNorStore) {
     EXPECT_EQ(view->oGlyphSize->value(), defaults.settings.GLYPHSIZE);
     EXPECT_EQ(view->oLineDensity->value(), defaults.settings.TOT_NUM_LINES);
     EXPECT_EQ(view->oClockSize->value(), static_cast<int>(defaults.settings.CLOCKSIZE));
+    EXPECT_EQ(view->oBatteryMaxFps->value(), 20);
     EXPECT_EQ(view->o2DMode->selectedIndex(), 0);
     EXPECT_EQ(view->oForwardMove->state(), 1);
     EXPECT_EQ(view->oShowClock->state(), 0);
@@ -325,6 +333,7 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
     Slide(view->oForwardSpeed, 60);
     Slide(view->oClockSize, 200);
     Slide(view->oFrameRate, 25000);
+    Slide(view->oBatteryMaxFps, 12);
     Choose(view->o2DMode, 1);
     Toggle(view->oForwardMove, false);
     Toggle(view->oSideMove, true);
@@ -349,7 +358,7 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
     EXPECT_FALSE(onDisk.getString("version").has_value());
     const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 40},    {"LineDensity", 1200}, {"FallSpeed", 150},
                                                         {"ForwardSpeed", 60}, {"ClockSize", 200},    {"3DMode", 1},
-                                                        {"FrameDelay", 25000}};
+                                                        {"FrameDelay", 25000}, {"BatteryMaxFPS", 12}};
     for (const auto& [key, value] : integers) EXPECT_EQ(onDisk.getInteger(key), value) << key;
     const std::pair<const char*, bool> booleans[] = {
         {"MainMonitorOnly", false}, {"MoveForward", false}, {"MoveSideways", true},

@@ -35,6 +35,7 @@ SETTINGS StoredDefaults() {
     s.CLOCKSIZE = 90;
     s.CAMROTATION = true;
     s.BANNERS = true;
+    s.BATTERYMAXFPS = 20;
     return s;
 }
 
@@ -49,7 +50,7 @@ void ExpectFileHoldsDefaults(const std::string& file) {
     EXPECT_FALSE(store.getBool("MainMonitorOnly"));
     const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 15},    {"LineDensity", 600}, {"FallSpeed", 80},
                                                         {"ForwardSpeed", 20}, {"ClockSize", 90},    {"3DMode", 0},
-                                                        {"FrameDelay", 0}};
+                                                        {"FrameDelay", 0},    {"BatteryMaxFPS", 20}};
     for (const auto& [key, value] : integers) EXPECT_TRUE(written(key) && store.getInteger(key) == value) << key;
     const std::pair<const char*, bool> booleans[] = {
         {"MoveForward", true}, {"MoveSideways", false}, {"RandomForward", true}, {"ShowClock", false},
@@ -197,6 +198,32 @@ struct ReadCase {
 
 // Each key read as stored when it is within bounds, else clamped with one line naming the key,
 // the stored value and the one used.
+// A file saved before the battery's cap existed: still version 1.0, every value it holds kept,
+// the new key read as its default, and nothing written by reading it.
+TEST_F(PreferencesTest, AFileFromBeforeTheBatteryCapKeepsEveryValueAndReadsTheCapAs20) {
+    WriteWholeFile(path,
+                   "[Strings]\nversion=1.0\n"
+                   "[Integers]\nGlyphSize=40\nFrameDelay=50000\n3DMode=1\n"
+                   "[Booleans]\nBanners=false\nMainMonitorOnly=true\n"
+                   "[Floats]\nCol1G=0.25\n");
+    const std::string before = ReadWholeFile(path);
+    PreferenceStore store(path);
+    bool mainMonitorOnly = false;
+    SETTINGS settings;
+    ReadPreferences(store, mainMonitorOnly, settings);
+
+    EXPECT_EQ(ReadWholeFile(path), before);
+    SETTINGS expected = StoredDefaults();
+    expected.GLYPHSIZE = 40;
+    expected.FRAMEDELAY = 50000;
+    expected.MODE = 1;
+    expected.BANNERS = false;
+    expected.Col1.g = 0.25f;
+    EXPECT_TRUE(mainMonitorOnly);
+    EXPECT_EQ(settings, expected);
+    EXPECT_EQ(settings.BATTERYMAXFPS, 20);
+}
+
 TEST_F(PreferencesTest, ReadingBoundsTheIntegersThatBreakTheSaverWithOneLineEach) {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -206,6 +233,7 @@ TEST_F(PreferencesTest, ReadingBoundsTheIntegersThatBreakTheSaverWithOneLineEach
     auto forward = [](const SETTINGS& s) -> int64_t { return s.FORWARDSPEED; };
     auto clock = [](const SETTINGS& s) -> int64_t { return s.CLOCKSIZE; };
     auto mode = [](const SETTINGS& s) -> int64_t { return s.MODE; };
+    auto battery = [](const SETTINGS& s) -> int64_t { return s.BATTERYMAXFPS; };
     const ReadCase cases[] = {
         {"GlyphSize", 0, 1, glyph},
         {"GlyphSize", -7, 1, glyph},
@@ -240,6 +268,10 @@ TEST_F(PreferencesTest, ReadingBoundsTheIntegersThatBreakTheSaverWithOneLineEach
         {"3DMode", 2, 2, mode},
         {"3DMode", 5, 2, mode},   // 2 or more: the code field picks a mode at random, as at 2
         {"3DMode", -1, 2, mode},  // 4294967295 unsigned: random, and still random
+        {"BatteryMaxFPS", 0, 0, battery},  // no cap
+        {"BatteryMaxFPS", -1, 0, battery},
+        {"BatteryMaxFPS", 240, 240, battery},
+        {"BatteryMaxFPS", 100000, 240, battery},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " stored as " + std::to_string(c.stored));
@@ -301,6 +333,7 @@ TEST_F(PreferencesTest, ASaveWritesEveryValueAndReadsBackTheSame) {
     saved.CUSTOMGLYPHS = "ⲀⲂⲄⲆ αβγδ";
     saved.GLYPHFONT = " /home/u/fonts/a\\b #1.ttf";
     saved.MESSAGE = "line one\nline two\t\\ [end] ";
+    saved.BATTERYMAXFPS = 45;
     ASSERT_TRUE(WritePreferences(store, true, saved));
     const std::string text = ReadWholeFile(path);
     EXPECT_NE(text.find("\nMessage=line one\\nline two\t\\\\ [end] \n"), std::string::npos) << text;
