@@ -18,6 +18,8 @@
 #include "tests/support/environment.h"
 #include "tests/support/program_on_xvfb.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_window_pixels.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
@@ -177,14 +179,25 @@ TEST(BatteryCapTest, OnBatteryOrSavingPowerTheFrameRateIsCappedAndTheCapGoesOnAC
          {}},
         {"no system bus", {}, noBus, 0, nullptr, {}},
     };
-    // Side by side, so that all see the same load.
+    // Side by side, so that all see the same load; each window moved off the others as it
+    // comes, since a covered window draws nothing.
+    Display* dpy = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    int placed = 0;
     for (Run& run : runs) {
         std::vector<std::string> arguments = {"--window", "160x120", "--fps"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         Environment env = ProgramOnXEnvironment(server.name(), config.path());
         env.insert(env.end(), run.bus.begin(), run.bus.end());
         ASSERT_TRUE(run.program.start(kProgram, arguments, env)) << run.what;
+        ASSERT_TRUE(WaitUntil(10, [&] { return static_cast<int>(WindowsNamed(dpy, "Korvel 3D").size()) > placed; }))
+            << run.what << ": " << run.program.errorOutput();
+        // The newest window is the top one.
+        XMoveWindow(dpy, WindowsNamed(dpy, "Korvel 3D").back(), 160 * (placed % 4), 120 * (placed / 4));
+        ++placed;
+        XSync(dpy, False);
     }
+    XCloseDisplay(dpy);
     for (Run& run : runs) {
         SCOPED_TRACE(run.what);
         // The second report: the first also covers the start-up.

@@ -1,11 +1,11 @@
-#include "tools/font_locator.h"
+#include "glyphs/font_locator.h"
 
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 
-#include "tools/font_face.h"
+#include "glyphs/font_face.h"
 
 namespace {
 

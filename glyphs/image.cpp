@@ -1,4 +1,4 @@
-#include "tools/image.h"
+#include "glyphs/image.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/image.h"
+#include "glyphs/image.h"
 
 // A rendered glyph: its coverage and where it sits relative to the pen
 // (left: pen x to the bitmap's left edge; top: baseline up to its top row).
@@ -31,6 +31,8 @@ public:
     bool SetPixelSize(int pixels);
     // Renders one glyph, anti-aliased, thickened by `bold` 1/64 pixels (0: as drawn).
     bool Render(char32_t codepoint, int bold, GlyphBitmap& out);
+    // Glyphs rendered by every face of the process so far: what a cache spares is countable.
+    static long RendersSoFar();
 
     // Width in pixels of a line of text with `spacing` extra pixels between letters.
     int MeasureText(const std::u32string& text, int spacing, int bold);

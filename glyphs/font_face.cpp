@@ -1,10 +1,17 @@
-#include "tools/font_face.h"
+#include "glyphs/font_face.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<long> renders{0};
+}  // namespace
+
+long FontFace::RendersSoFar() { return renders.load(); }
 
 struct FontFace::Impl {
     FT_Library library = nullptr;
@@ -52,6 +59,7 @@ bool FontFace::Render(char32_t codepoint, int bold, GlyphBitmap& out) {
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     if (bold > 0) FT_Outline_Embolden(&slot->outline, bold);
+    ++renders;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bm = slot->bitmap;
     out.coverage = Coverage(static_cast<int>(bm.width), static_cast<int>(bm.rows));
