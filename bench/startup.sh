@@ -9,7 +9,10 @@
 # the file cache and writes the saver's preference file; then RUNS rounds, each
 # program once a round: per program the median, fastest and slowest wall time,
 # the median CPU time until then (all its threads; steadier on a busy machine)
-# and the ratio of medians against the floor.
+# and the ratio of medians against the floor. korvel3d-set is the saver drawing a set of
+# its own (CUSTOM_SET, 24 Greek capitals by default) from a warm glyph cache, beside the
+# default; its one cold start, with the cache empty, comes before every other run and is
+# reported on its own.
 # On a machine busy with other work, REALTIME=1 runs the server and the programs
 # under a real-time scheduling class (chrt, as root).
 # Usage: bench/startup.sh [BUILD_DIR] [SIZE]   (size defaults to 1920x1080)
@@ -32,8 +35,9 @@ RUN=()
 [ "${REALTIME:-0}" = 1 ] && RUN=(chrt -f 10)
 
 # name and command line of each program measured; the floor first.
-names=(floor korvel3d)
-commands=("$FLOOR" "$PROGRAM")
+CUSTOM_SET=${CUSTOM_SET:-ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ}
+names=(floor korvel3d korvel3d-set)
+commands=("$FLOOR" "$PROGRAM" "$PROGRAM --glyphs=$CUSTOM_SET")
 if [ -n "$GLXGEARS" ] && [ -x "$GLXGEARS" ]; then names+=(glxgears); commands+=("$GLXGEARS -fullscreen"); fi
 if [ -x "$GLMATRIX" ]; then names+=(glmatrix); commands+=("$GLMATRIX -root"); fi
 
@@ -43,14 +47,14 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(cat "$work/display")"
-mkdir "$work/config"
+mkdir "$work/config" "$work/cache"
 
 # Prints "WALL CPU" milliseconds of one run of the command line, or "-" when no
 # frame came within 10 s.
 one_run() {
   rm -f "$work/first"
   (
-    export DISPLAY=$display KORVEL3D_CONFIG_DIR=$work/config LD_PRELOAD=$CLOCK FIRST_SWAP_FILE=$work/first FIRST_SWAP_EXIT=1
+    export DISPLAY=$display KORVEL3D_CONFIG_DIR=$work/config XDG_CACHE_HOME=$work/cache LD_PRELOAD=$CLOCK FIRST_SWAP_FILE=$work/first FIRST_SWAP_EXIT=1
     # shellcheck disable=SC2086  # the command line splits into the program and its options
     FIRST_SWAP_START=$EPOCHREALTIME exec "${RUN[@]}" $1
   ) >/dev/null 2>&1 &
@@ -61,6 +65,7 @@ one_run() {
   if [ -s "$work/first" ]; then cat "$work/first"; else echo "-"; fi
 }
 
+cold=$(one_run "${commands[2]}")
 for i in "${!names[@]}"; do one_run "${commands[$i]}" >/dev/null; done
 for _ in $(seq "$RUNS"); do
   for i in "${!names[@]}"; do echo "${names[$i]} $(one_run "${commands[$i]}")"; done
@@ -84,9 +89,13 @@ awk '
       for (i = 0; i < n[p]; i++) { w[i] = wall[p, i]; c[i] = cpu[p, i] }
       m = median(w, n[p]); mc = median(c, n[p])
       if (p == "floor") floor = m
+      median_of[p] = m
       printf "  %-10s %8.1f %8.1f %8.1f %8.1f %8.2f", p, m, w[0], w[n[p] - 1], mc, floor ? m / floor : 0
       if (missed[p]) printf "  (%d runs without a frame)", missed[p]
       print ""
     }
+    if (median_of["korvel3d"] && median_of["korvel3d-set"])
+      printf "  korvel3d-set ÷ korvel3d: %.2f (its own set from a warm cache)\n", median_of["korvel3d-set"] / median_of["korvel3d"]
   }' "$work/times"
+echo "  korvel3d-set, first start with an empty cache (wall CPU, ms): $cold"
 uptime | sed 's/.*load/load/'

@@ -16,6 +16,7 @@ set(KORVEL_LIBRARY_GIO PkgConfig::GIO)
 set(KORVEL_LIBRARY_GTK PkgConfig::GTK)
 set(KORVEL_LIBRARY_libpng PkgConfig::PNG)
 set(KORVEL_LIBRARY_FreeType PkgConfig::FREETYPE)
+set(KORVEL_LIBRARY_fontconfig PkgConfig::FONTCONFIG)
 set(KORVEL_LIBRARY_Threads Threads::Threads)
 
 set(KORVEL_ROOM_TABLE ${CMAKE_BINARY_DIR}/rooms/table.cmake)

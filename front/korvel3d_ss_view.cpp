@@ -1,6 +1,9 @@
 #include "front/korvel3d_ss_view.h"
 
+#include <GL/gl.h>
+
 #include "base/log.h"
+#include "base/user_dirs.h"
 #include "front/preferences.h"
 
 void Korvel3DSSView::init(GLSurface& surface, bool isPreview) {
@@ -25,8 +28,36 @@ void Korvel3DSSView::init(GLSurface& surface, bool isPreview) {
     else
         ReadPreferences(MainMonitorOnly, mySettings);
 
-    if (glView && glView->ssMain && glView->ssMain->CODE) glView->ssMain->CODE->Setup(&mySettings);
+    glyphsChosen_ = false;
+    if (glView && glView->ssMain && glView->ssMain->CODE) {
+        chooseGlyphs();
+        glView->ssMain->CODE->Setup(&mySettings);
+    }
     ThisScreenIsOn = true;
+}
+
+void Korvel3DSSView::chooseGlyphs() {
+    SSMAIN* driver = glView->ssMain;
+    const Rect area = glView->bounds();
+    GlyphRequest request;
+    request.set = mySettings.GLYPHSET;
+    request.customGlyphs = mySettings.CUSTOMGLYPHS;
+    request.font = mySettings.GLYPHFONT;
+    request.message = mySettings.MESSAGE;
+    request.cell = GlyphCellFor(static_cast<int>(area.width), static_cast<int>(area.height));
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest > 0) request.maxSide = largest;
+    if (!glyphsChosen_ || request != glyphs_) {
+        const AtlasPicture atlas = MakeGlyphAtlas(request, UserCacheDir());
+        if (atlas.empty())
+            driver->DropOwnGlyphAtlas();
+        else
+            driver->UseOwnGlyphAtlas(atlas.gray.data(), atlas.cell, atlas.rows, atlas.randomRows, atlas.messageCells);
+        glyphs_ = request;
+        glyphsChosen_ = true;
+    }
+    ShareGlyphAtlas(driver);
 }
 
 int32_t Korvel3DSSView::ScreenNumber() const {
@@ -67,8 +98,8 @@ void Korvel3DSSView::settingsChanged() {
         driver->DiscardCode();
         driver->CODE = new KORVELCODE();
         driver->SetSize(static_cast<int32_t>(area.width), static_cast<int32_t>(area.height));
+        chooseGlyphs();
         driver->CODE->Setup(&mySettings);
-        ShareGlyphAtlas(driver);
         // The clear colour follows the new background.
         glView->prepareOpenGL();
     }

@@ -4,13 +4,14 @@
 // and the main-display rule. The contract every host drives, in this order:
 //   init (set-up) -> startAnimation -> animateOneFrame per tick (draw one
 //   frame) and setFrameSize on a resize -> stopAnimation (end) -> destructor (free).
-// front/ may use scene/, resources/, geometry/, diag/, base/, the platform seam headers
-// in platform/ and the preference store (never a display back end or GTK); the sheet,
+// front/ may use scene/, resources/, glyphs/, geometry/, diag/, base/, the platform seam
+// headers in platform/ and the preference store (never a display back end or GTK); the sheet,
 // front/configure_sheet.*, adds platform/gtk/.
 #include <functional>
 #include <memory>
 
 #include "front/basic_opengl_view.h"
+#include "glyphs/atlas_maker.h"
 #include "platform/gl_surface.h"
 #include "scene/settings.h"
 
@@ -59,6 +60,13 @@ public:
     void setPreferenceSource(PreferenceSource source) { source_ = std::move(source); }
 
 private:
+    // The glyph atlas the settings and the view's size call for, handed to a code field
+    // still to be set up (its lines draw from it from birth): the archive's, or one drawn
+    // for them (or read from the user's cache), kept while they ask for the same.
+    void chooseGlyphs();
+
+    GlyphRequest glyphs_;
+    bool glyphsChosen_ = false;
     GLSurface* surface_ = nullptr;
     bool isPreview_ = false;
     bool animating_ = false;

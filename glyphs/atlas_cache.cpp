@@ -148,8 +148,8 @@ bool ReadCachedAtlas(const std::string& folder, const std::string& key, AtlasPic
         why = "kept for another choice";
         return false;
     }
-    if (!in.u32(cell) || !in.u32(rows) || !in.u32(randomRows) || cell == 0 || cell > 1024 || rows == 0 ||
-        rows > 4096 || randomRows == 0 || randomRows > rows || !in.u32(fonts) || fonts > 4096)
+    if (!in.u32(cell) || !in.u32(rows) || !in.u32(randomRows) || cell == 0 || cell > 1024 || rows == 0 || rows > 4096 ||
+        randomRows == 0 || randomRows > rows || !in.u32(fonts) || fonts > 4096)
         return false;
     AtlasPicture read;
     read.cell = static_cast<int>(cell);

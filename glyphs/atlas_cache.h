@@ -18,5 +18,4 @@ bool ReadCachedAtlas(const std::string& folder, const std::string& key, AtlasPic
 // Keeps the atlas for `key`, making the folder when needed; the oldest atlases past the
 // newest kKeptAtlases go. False, with the reason in `error`, when it cannot be written.
 constexpr int kKeptAtlases = 8;
-bool WriteCachedAtlas(const std::string& folder, const std::string& key, const AtlasPicture& atlas,
-                      std::string& error);
+bool WriteCachedAtlas(const std::string& folder, const std::string& key, const AtlasPicture& atlas, std::string& error);

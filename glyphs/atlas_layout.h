@@ -9,9 +9,9 @@
 #include <vector>
 
 struct AtlasLayout {
-    std::u32string cells;  // the character of each cell, row by row; 0 leaves a cell blank
-    int randomRows = 0;    // the rows lines draw from at random
-    int rows = 0;          // the picture's rows: a power of two, so any OpenGL can take it
+    std::u32string cells;               // the character of each cell, row by row; 0 leaves a cell blank
+    int randomRows = 0;                 // the rows lines draw from at random
+    int rows = 0;                       // the picture's rows: a power of two, so any OpenGL can take it
     std::vector<int32_t> messageCells;  // the cell of each message character; a space's is blank
 };
 

@@ -38,7 +38,9 @@ std::u32string Checked(const UserText& text, const std::string& what, size_t lim
         Say(LogLevel::Warning, what + ": " + Listed(text.refused) +
                                    " cannot be drawn alone in a cell (combining marks, emoji, control "
                                    "characters); left out");
-    if (text.cut) Say(LogLevel::Warning, what + " holds more than " + std::to_string(limit) + " characters; the rest are left out");
+    if (text.cut)
+        Say(LogLevel::Warning,
+            what + " holds more than " + std::to_string(limit) + " characters; the rest are left out");
     return text.characters;
 }
 
@@ -69,8 +71,8 @@ int LetterSize(const std::vector<AtlasCell>& cells, const AtlasStyle& style) {
 }  // namespace
 
 bool GlyphRequest::operator==(const GlyphRequest& o) const {
-    return set == o.set && customGlyphs == o.customGlyphs && font == o.font && message == o.message &&
-           cell == o.cell && maxSide == o.maxSide;
+    return set == o.set && customGlyphs == o.customGlyphs && font == o.font && message == o.message && cell == o.cell &&
+           maxSide == o.maxSide;
 }
 
 int GlyphCellFor(int width, int height) {
@@ -87,7 +89,8 @@ AtlasPicture MakeGlyphAtlas(const GlyphRequest& request, const std::string& cach
         if (set.empty()) Say(LogLevel::Warning, "no characters of your own to draw; the design's glyphs fall instead");
     } else {
         set = BuiltInSetCharacters(setName);
-        if (set.empty()) Say(LogLevel::Warning, "no glyph set is called '" + setName + "'; the design's glyphs fall instead");
+        if (set.empty())
+            Say(LogLevel::Warning, "no glyph set is called '" + setName + "'; the design's glyphs fall instead");
     }
     if (set.empty()) {
         setName = "design";
@@ -105,8 +108,9 @@ AtlasPicture MakeGlyphAtlas(const GlyphRequest& request, const std::string& cach
     std::string why;
     if (!cacheFolder.empty()) {
         if (ReadCachedAtlas(cacheFolder, key, atlas, why)) return atlas;
-        if (!why.empty()) Log(LogLevel::Info, "the kept glyph atlas %s is %s; drawing it again",
-                              AtlasCacheFile(cacheFolder, key).c_str(), why.c_str());
+        if (!why.empty())
+            Log(LogLevel::Info, "the kept glyph atlas %s is %s; drawing it again",
+                AtlasCacheFile(cacheFolder, key).c_str(), why.c_str());
     }
 
     GlyphFonts fonts(request.font);
@@ -125,8 +129,7 @@ AtlasPicture MakeGlyphAtlas(const GlyphRequest& request, const std::string& cach
     set.erase(std::remove_if(set.begin(), set.end(), [&](char32_t c) { return !drawable(c); }), set.end());
     message.erase(std::remove_if(message.begin(), message.end(), [&](char32_t c) { return !drawable(c); }),
                   message.end());
-    if (!missing.empty())
-        Say(LogLevel::Warning, "no installed font has " + Listed(missing) + "; left out");
+    if (!missing.empty()) Say(LogLevel::Warning, "no installed font has " + Listed(missing) + "; left out");
     if (set.empty()) {
         Say(LogLevel::Warning, "none of the characters can be drawn; the design's glyphs fall instead");
         return {};

@@ -7,9 +7,9 @@
 #include "glyphs/glyph_atlas.h"
 
 struct AtlasPicture {
-    int cell = 0;        // pixels on a side of one cell
-    int rows = 0;        // rows of cells in the picture
-    int randomRows = 0;  // the rows lines draw from at random
+    int cell = 0;                       // pixels on a side of one cell
+    int rows = 0;                       // rows of cells in the picture
+    int randomRows = 0;                 // the rows lines draw from at random
     std::vector<int32_t> messageCells;  // the cell of each character of the message, in order
     std::vector<uint8_t> gray;          // width() × height() brightness, rows from the top
     std::vector<std::string> fonts;     // the font files drawn with, as FontFileStamp gives them

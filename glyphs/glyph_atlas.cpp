@@ -56,8 +56,8 @@ int AtlasLetterSize(FontFace& font, const AtlasStyle& style) {
     return base;
 }
 
-bool DrawAtlasCells(const std::vector<AtlasCell>& cells, int rows, int letterSize, const AtlasStyle& style,
-                    Image& out, std::string& error) {
+bool DrawAtlasCells(const std::vector<AtlasCell>& cells, int rows, int letterSize, const AtlasStyle& style, Image& out,
+                    std::string& error) {
     if (cells.size() > static_cast<size_t>(kAtlasColumns) * rows) {
         error = std::to_string(cells.size()) + " glyphs do not fit " + std::to_string(rows) + " rows";
         return false;

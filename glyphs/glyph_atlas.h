@@ -44,8 +44,8 @@ struct AtlasCell {
 // Draws `cells` row by row into a picture of kAtlasColumns × rows cells of style.cell
 // pixels. Glyphs are drawn at `letterSize`, or smaller where one would not fit its cell;
 // false (reason in `error`) when a glyph fails.
-bool DrawAtlasCells(const std::vector<AtlasCell>& cells, int rows, int letterSize, const AtlasStyle& style,
-                    Image& out, std::string& error);
+bool DrawAtlasCells(const std::vector<AtlasCell>& cells, int rows, int letterSize, const AtlasStyle& style, Image& out,
+                    std::string& error);
 
 // Draws the design's atlas with `font` at the style's cell size; false (reason in `error`)
 // when a glyph fails.

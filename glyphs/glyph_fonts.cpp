@@ -6,7 +6,6 @@
 
 #include <vector>
 
-
 namespace {
 
 bool IsRegularFile(const std::string& path) {
@@ -31,7 +30,7 @@ using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 std::string FileOf(FcPattern* font) {
     FcChar8* file = nullptr;
     return FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file ? reinterpret_cast<char*>(file)
-                                                                              : std::string();
+                                                                                : std::string();
 }
 
 }  // namespace

@@ -36,10 +36,8 @@ bool Refused(char32_t c) {
         case G_UNICODE_SURROGATE:
         case G_UNICODE_PRIVATE_USE:
         case G_UNICODE_LINE_SEPARATOR:
-        case G_UNICODE_PARAGRAPH_SEPARATOR:
-            return true;
-        default:
-            return false;
+        case G_UNICODE_PARAGRAPH_SEPARATOR: return true;
+        default: return false;
     }
 }
 

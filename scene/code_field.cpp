@@ -165,7 +165,7 @@ void KORVELCODE::Draw() {
     // most of a glyph cell is transparent.
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0);
-    INK.Follow(GLYPHTEX);
+    INK.Follow(GLYPHTEX, ATLASROWS);
     glBindTexture(GL_TEXTURE_2D, GLYPHTEX);
     glBegin(GL_QUADS);
     if (LIVELINES > 0 && LINES)

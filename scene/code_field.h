@@ -3,6 +3,7 @@
 // parameters the lines share. Three-dimensional mode puts the lines in a box
 // 50 units wide and deep; flat mode lays them on a grid of columns at z = 0.
 #include <cstdint>
+#include <vector>
 
 #include "geometry/colour4d.h"
 #include "scene/settings.h"
@@ -57,6 +58,15 @@ public:
     uint32_t GLYPHTEX;
     float CELLW;
     float CELLH;
+    // The atlas's rows of 16 cells, and the rows a new glyph is drawn from (rand() % 16 for
+    // the column, rand() % GLYPHROWS for the row); the archive's atlas has 8 of each.
+    static constexpr int32_t DESIGNROWS = 8;
+    int32_t ATLASROWS = DESIGNROWS;
+    int32_t GLYPHROWS = DESIGNROWS;
+    // The atlas cell (row × 16 + column) of each character of the message a line spells
+    // one time in SPELLONEIN; none, and no draw for it, without a message.
+    std::vector<int32_t> MESSAGECELLS;
+    static constexpr int SPELLONEIN = 50;
 
     // The inked box of every glyph of GLYPHTEX, measured when it is first drawn.
     GlyphInk INK;

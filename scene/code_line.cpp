@@ -11,9 +11,23 @@
 
 namespace {
 
-void NewGlyph(int32_t glyph[2]) {
+void NewGlyph(const KORVELCODE* field, int32_t glyph[2]) {
     glyph[0] = rand() % 16;
-    glyph[1] = rand() % 8;
+    glyph[1] = rand() % field->GLYPHROWS;
+}
+
+// The message's next character in place of a new head's glyph, kept still (no flicker),
+// while a spelling line has characters left to spell.
+void SpellNext(const KORVELCODE* field, int32_t& spelling, int32_t glyph[2], int32_t& changing) {
+    if (spelling < 0) return;
+    if (spelling >= static_cast<int32_t>(field->MESSAGECELLS.size())) {
+        spelling = -1;
+        return;
+    }
+    const int32_t cell = field->MESSAGECELLS[static_cast<size_t>(spelling++)];
+    glyph[0] = cell % 16;
+    glyph[1] = cell / 16;
+    changing = 0;
 }
 
 }  // namespace
@@ -42,11 +56,19 @@ void ONELINE::Reset(KORVELCODE* field) {
     SPEED = (rand() % (field->FALLSPEED + 30)) / 10.0f + 2;
 
     for (int k = 0; k < LENGTH; ++k) {
-        NewGlyph(GLYPHS[k]);
+        NewGlyph(field, GLYPHS[k]);
         CHANGING[k] = (rand() & 3) == 0 ? 1 : 0;
         MIRRORED[k] = rand() & 1;
     }
     SHADE = (rand() % 90 + 10) / 100.0f;
+    // The message, when there is one, starts at the newborn head, read top to bottom as the
+    // line grows; spelled cells are never mirrored. Without one there is no draw for it.
+    SPELLING = -1;
+    if (!field->MESSAGECELLS.empty() && rand() % KORVELCODE::SPELLONEIN == 0) {
+        SPELLING = 0;
+        SpellNext(field, SPELLING, GLYPHS[0], CHANGING[0]);
+        MIRRORED[0] = 0;
+    }
     DEPTH = static_cast<float>(DistanceBetweenVectors(POS, field->CAMERA.EYE));
 }
 
@@ -85,9 +107,13 @@ void ONELINE::Move(KORVELCODE* field) {
         }
         for (int step = 1; step <= n; ++step) {
             int32_t glyph[2];
-            NewGlyph(glyph);
-            const int32_t changing = rand() % 5 == 2 ? 1 : 0;
-            const int32_t mirrored = rand() & 1;
+            NewGlyph(field, glyph);
+            int32_t changing = rand() % 5 == 2 ? 1 : 0;
+            int32_t mirrored = rand() & 1;
+            if (SPELLING >= 0) {
+                SpellNext(field, SPELLING, glyph, changing);
+                if (SPELLING >= 0) mirrored = 0;
+            }
             const int k = n - step;
             if (k < LENGTH) {
                 GLYPHS[k][0] = glyph[0];
@@ -122,7 +148,7 @@ void ONELINE::Draw(KORVELCODE* field) {
 
     for (int k = 0; k < SHOWN; ++k) {
         if (SphereInFrustum(MakePoint(POS.x, POS.y + 2 * SIZE * k + STEP, POS.z), SIZE) != true) continue;
-        if (CHANGING[k] && CHANGETIMER < 0) NewGlyph(GLYPHS[k]);
+        if (CHANGING[k] && CHANGETIMER < 0) NewGlyph(field, GLYPHS[k]);
 
         float a = 1, d = 1;
         if (!field->IS2D) d = (2700 - DEPTH) / 2700;

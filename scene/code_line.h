@@ -32,4 +32,5 @@ public:
     int32_t MIRRORED[MAXCELLS] = {};
     float SHADE = 0.0f;  // own brightness in shaded flat mode
     float DEPTH = 0.0f;  // squared distance from the camera's eye: the sort key
+    int32_t SPELLING = -1;  // the next message character this line spells; -1: none
 };

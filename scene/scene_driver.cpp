@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "resources/picture_loader.h"
 #include "resources/texture_set.h"
@@ -40,6 +41,43 @@ void SSMAIN::ReleaseTextures() {
     laterPictures_.reset();
     delete[] TEXTURES;
     TEXTURES = nullptr;
+    DropOwnGlyphAtlas();
+}
+
+void SSMAIN::UseOwnGlyphAtlas(const uint8_t* gray, int32_t cell, int32_t rows, int32_t randomRows,
+                              std::vector<int32_t> messageCells) {
+    DropOwnGlyphAtlas();
+    const uint32_t width = 16 * static_cast<uint32_t>(cell), height = static_cast<uint32_t>(rows * cell);
+    // Brightness as the archive's RGB pictures, rows from the bottom as OpenGL takes them.
+    OWNGLYPHS.pixels = static_cast<uint8_t*>(std::malloc(size_t(width) * height * 3));
+    if (!OWNGLYPHS.pixels) return;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* from = gray + size_t(height - 1 - y) * width;
+        uint8_t* to = OWNGLYPHS.pixels + size_t(y) * width * 3;
+        for (uint32_t x = 0; x < width; ++x) to[3 * x] = to[3 * x + 1] = to[3 * x + 2] = from[x];
+    }
+    OWNGLYPHS.width = width;
+    OWNGLYPHS.height = height;
+    OWNGLYPHS.bitsPerPixel = 24;
+    OWNGLYPHS.format = GL_RGB;
+    // Larger cells than the archive's are for screens where far glyphs are drawn smaller
+    // than their cells: mipmaps keep those from sparkling.
+    if (!BuildTexture(&OWNGLYPHS, 2, cell > 32)) {
+        DropOwnGlyphAtlas();
+        return;
+    }
+    OWNGLYPHROWS = rows;
+    OWNRANDOMROWS = randomRows;
+    OWNMESSAGECELLS = std::move(messageCells);
+}
+
+void SSMAIN::DropOwnGlyphAtlas() {
+    if (OWNGLYPHS.glName) glDeleteTextures(1, &OWNGLYPHS.glName);
+    OWNGLYPHS.glName = 0;
+    std::free(OWNGLYPHS.pixels);
+    OWNGLYPHS.pixels = nullptr;
+    OWNGLYPHROWS = OWNRANDOMROWS = 0;
+    OWNMESSAGECELLS.clear();
 }
 
 void SSMAIN::Setup(bool preview, int32_t width, int32_t height) {
@@ -115,5 +153,17 @@ bool LoadDriverTextures(SSMAIN* driver, const char* path) {
 }
 
 void ShareGlyphAtlas(SSMAIN* driver) {
-    if (driver->CODE) driver->CODE->GLYPHTEX = driver->TEXTURES ? driver->TEXTURES[kGlyphAtlasSlot].glName : 0;
+    KORVELCODE* field = driver->CODE;
+    if (!field) return;
+    if (driver->HasOwnGlyphAtlas()) {
+        field->GLYPHTEX = driver->OWNGLYPHS.glName;
+        field->GLYPHROWS = driver->OWNRANDOMROWS;
+        field->ATLASROWS = driver->OWNGLYPHROWS;
+        field->MESSAGECELLS = driver->OWNMESSAGECELLS;
+    } else {
+        field->GLYPHTEX = driver->TEXTURES ? driver->TEXTURES[kGlyphAtlasSlot].glName : 0;
+        field->GLYPHROWS = field->ATLASROWS = KORVELCODE::DESIGNROWS;
+        field->MESSAGECELLS.clear();
+    }
+    field->CELLH = 1.0f / static_cast<float>(field->ATLASROWS);
 }

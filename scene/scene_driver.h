@@ -5,6 +5,7 @@
 // front/, app/ or platform/ back ends.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "geometry/vector3d.h"
 #include "resources/texture.h"
@@ -49,6 +50,17 @@ public:
     // Whether some slot still waits for its picture.
     bool PicturesWaiting() const;
 
+    // A glyph atlas of the view's own in place of slot 0's for the code field: `gray` is
+    // 16 columns × rows square cells of brightness, rows from the top; lines draw from its
+    // first randomRows rows at random and spell a message with messageCells. Mipmapped
+    // when its cells are larger than the archive's, which are drawn at 1080 lines.
+    // Needs a current OpenGL context; ShareGlyphAtlas hands it on.
+    void UseOwnGlyphAtlas(const uint8_t* gray, int32_t cell, int32_t rows, int32_t randomRows,
+                          std::vector<int32_t> messageCells);
+    // Back to slot 0's atlas.
+    void DropOwnGlyphAtlas();
+    bool HasOwnGlyphAtlas() const { return OWNGLYPHS.glName != 0; }
+
     double TOTALTIME;
     double FRAMETIME;
     int32_t WIDTH;
@@ -68,6 +80,12 @@ public:
     // The overlay's pictures drawn only where they have ink (off: whole, to compare against).
     bool cutPicturesToInk = true;
     KORVELCODE* CODE;
+    // The view's own glyph atlas (none: glName 0), its rows, the rows drawn at random, and
+    // the cells of the message a line spells now and then.
+    Texture OWNGLYPHS;
+    int32_t OWNGLYPHROWS = 0;
+    int32_t OWNRANDOMROWS = 0;
+    std::vector<int32_t> OWNMESSAGECELLS;
 
 private:
     void ReleaseTextures();
@@ -84,5 +102,6 @@ private:
 // The driver's textures from the resource archive at path (SSMAIN::LoadTextures), and
 // the glyph atlas (slot 0) handed to the code field, as every set-up of the saver does.
 bool LoadDriverTextures(SSMAIN* driver, const char* path);
-// Hands the code field the glyph atlas of slot 0 (none while no slots are loaded).
+// Hands the code field the glyph atlas: the view's own when it has one, else slot 0's (none
+// while no slots are loaded), with its rows and message.
 void ShareGlyphAtlas(SSMAIN* driver);

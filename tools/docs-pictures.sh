@@ -35,3 +35,12 @@ done
 # top three fifths down, where the banner and the clock are.
 convert "$work/1280x720/frame-00036.png" -crop 768x432+256+0 +repage docs/overlay_720p_crop.png
 convert "$work/3840x2160/frame-00036.png" -crop 2304x1296+768+0 +repage docs/overlay_4k_crop.png
+
+# Three glyph sets side by side, the same seed, eight seconds in, as the preview draws them:
+# binary, the Greek capitals as a set of one's own, and the design's glyphs.
+for set in binary ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ design; do
+  XDG_CACHE_HOME=$work/cache "$program" --render "$work/set-$set" --frames 64 --fps 8 --size 640x360 \
+    --seed 7 --preview --glyphs "$set" >/dev/null
+done
+convert "$work/set-binary/frame-00064.png" "$work/set-ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ/frame-00064.png" \
+  "$work/set-design/frame-00064.png" +append docs/glyph_sets.png

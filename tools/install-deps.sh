@@ -14,7 +14,7 @@ build_packages=(
   libgl-dev libegl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libx11-xcb-dev libxrandr-dev libxext-dev libglib2.0-dev libgtk-3-dev
   libwayland-dev wayland-protocols libxkbcommon-dev
-  libpng-dev libfreetype-dev
+  libpng-dev libfreetype-dev libfontconfig-dev
   x11-utils
   fonts-vlgothic fonts-dejavu-core
 )

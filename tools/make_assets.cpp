@@ -12,9 +12,9 @@
 #include <system_error>
 
 #include "base/log.h"
-#include "tools/font_face.h"
-#include "tools/font_locator.h"
-#include "tools/glyph_atlas.h"
+#include "glyphs/font_face.h"
+#include "glyphs/font_locator.h"
+#include "glyphs/glyph_atlas.h"
 #include "tools/overlay_pictures.h"
 #include "tools/tga_writer.h"
 

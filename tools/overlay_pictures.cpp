@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/glyph_atlas.h"
+#include "glyphs/glyph_atlas.h"
 
 namespace {
 
@@ -138,8 +138,9 @@ Image IntroLower(PictureFonts& fonts, const std::u32string& version, int d) {
 
 bool ClockDigits(FontFace& font, int cell, Image& out, std::string& error) {
     const int unit = cell / kAtlasCell;  // the atlas's pixels in one of ours
-    const int bold = kAtlasBold * unit;
-    const int room = cell - 2 * kAtlasInkMargin * unit;
+    const AtlasStyle atlas;
+    const int bold = atlas.bold * unit;
+    const int room = cell - 2 * atlas.inkMargin * unit;
     // The atlas's letter size, grown with the cell, is where the digits start.
     const int base = AtlasLetterSize(font);
     out = Image(kClockCells * cell, cell);
@@ -152,7 +153,7 @@ bool ClockDigits(FontFace& font, int cell, Image& out, std::string& error) {
             return false;
         }
         const Coverage ink = CentredInCell(g.coverage, cell);
-        AddCoverage(out, Glow(ink, kAtlasGlowRadius, unit), RGB{255, 255, 255}, i * cell, 0, 100);
+        AddCoverage(out, Glow(ink, atlas.glowRadius, unit), RGB{255, 255, 255}, i * cell, 0, 100);
         AddCoverage(out, ink, RGB{255, 255, 255}, i * cell);
     }
     return true;

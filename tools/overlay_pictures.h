@@ -5,8 +5,8 @@
 // Each is drawn `detail` times larger than the units the overlay shows it in
 // (the sizes below are for detail 1): at kPictureDetail a 4K screen shows them
 // at about their own resolution, and smaller screens take their mipmaps.
-#include "tools/font_face.h"
-#include "tools/image.h"
+#include "glyphs/font_face.h"
+#include "glyphs/image.h"
 
 constexpr int kPictureDetail = 4;
 

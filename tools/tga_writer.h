@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/image.h"
+#include "glyphs/image.h"
 
 // The whole file for an image: run-length encoded (type 10) when that is
 // smaller than the plain layout (type 2), else plain. Rows of `image` run top

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/data_files.h"
@@ -166,6 +167,39 @@ TEST_F(ScreenSaverViewTest, ResizingTheViewReachesTheDriver) {
     view->animateOneFrame();
     EXPECT_EQ(view->glView->ssMain->WIDTH, 200);
     EXPECT_EQ(view->glView->ssMain->HEIGHT, 100);
+}
+
+TEST_F(ScreenSaverViewTest, TheGlyphSettingsChooseTheAtlasTheLinesDrawFrom) {
+    TempFolder cache;
+    ScopedEnvironment cacheHome{{"XDG_CACHE_HOME", cache.path()}};
+    OffscreenSurface window(320, 200);
+    auto view = std::make_unique<Korvel3DSSView>();
+    view->setPreferenceSource([](bool&, SETTINGS& settings) { settings.GLYPHSET = "binary"; });
+    view->init(window, false);
+    SSMAIN* driver = view->glView->ssMain;
+    ASSERT_TRUE(driver->HasOwnGlyphAtlas());
+    EXPECT_EQ(driver->CODE->GLYPHTEX, driver->OWNGLYPHS.glName);
+    EXPECT_EQ(driver->CODE->GLYPHROWS, 1);
+    for (int i = 0; i < driver->CODE->TOT_NUM_LINES; ++i) EXPECT_EQ(driver->CODE->LINES[i].GLYPHS[0][1], 0);
+    EXPECT_TRUE(std::filesystem::is_directory(cache / "korvel3d")) << "the drawn atlas is kept";
+
+    // Back to the design's set: the archive's atlas, its eight rows, nothing of its own.
+    view->mySettings.GLYPHSET = "design";
+    view->settingsChanged();
+    driver = view->glView->ssMain;
+    EXPECT_FALSE(driver->HasOwnGlyphAtlas());
+    EXPECT_EQ(driver->CODE->GLYPHTEX, driver->TEXTURES[0].glName);
+    EXPECT_EQ(driver->CODE->GLYPHROWS, 8);
+    EXPECT_FLOAT_EQ(driver->CODE->CELLH, 0.125f);
+
+    // A message: the design's glyphs drawn at run time, with the message's rows below them.
+    view->mySettings.MESSAGE = "hello";
+    view->settingsChanged();
+    driver = view->glView->ssMain;
+    ASSERT_TRUE(driver->HasOwnGlyphAtlas());
+    EXPECT_EQ(driver->CODE->GLYPHROWS, 8);
+    EXPECT_EQ(driver->CODE->ATLASROWS, 16);
+    EXPECT_EQ(driver->CODE->MESSAGECELLS.size(), 5u);
 }
 
 }  // namespace

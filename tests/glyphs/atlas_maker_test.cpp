@@ -131,7 +131,8 @@ char32_t CharacterNoFontHas() {
         bool had = false;
         for (int i = 0; fonts && i < fonts->nfont && !had; ++i) {
             FcCharSet* set = nullptr;
-            had = FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &set) == FcResultMatch && FcCharSetHasChar(set, c);
+            had =
+                FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &set) == FcResultMatch && FcCharSetHasChar(set, c);
         }
         if (!had) return c;
     }
@@ -200,7 +201,7 @@ TEST(AtlasMakerTest, TheCacheSparesFreeTypeAndADamagedFileIsDrawnAgain) {
 TEST(AtlasMakerTest, CellsGrowWithTheScreenAndStayWithinTheLargestTexture) {
     const struct {
         int width, height, cell;
-    } sizes[] = {{640, 360, 32}, {1920, 1080, 32}, {1920, 1200, 32}, {2560, 1440, 64},
+    } sizes[] = {{640, 360, 32},   {1920, 1080, 32}, {1920, 1200, 32},  {2560, 1440, 64},
                  {3440, 1440, 80}, {3840, 2160, 80}, {2160, 3840, 128}, {7680, 4320, 128}};
     for (const auto& s : sizes) EXPECT_EQ(GlyphCellFor(s.width, s.height), s.cell) << s.width << "x" << s.height;
 

@@ -13,6 +13,7 @@
 #include "glyphs/atlas_maker.h"
 #include "glyphs/glyph_sets.h"
 #include "scene/scene_driver.h"
+#include "tests/support/edge_width.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/scene_views.h"
 
@@ -159,31 +160,6 @@ TEST_F(GlyphFramesTest, EachSetDrawsOnlyItsOwnGlyphs) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-// Pixels, on average, strictly between dark and bright where a row of the frame crosses
-// from one to the other: how wide the edges of the glyphs are.
-double EdgeWidth(const std::vector<uint8_t>& rgba, int width, int height, int dark, int bright) {
-    long edges = 0, between = 0;
-    for (int y = 0; y < height; ++y) {
-        int run = 0, from = 0;
-        for (int x = 0; x < width; ++x) {
-            const int v = rgba[(size_t(y) * width + x) * 4 + 1];
-            const int level = v < dark ? -1 : v > bright ? 1 : 0;
-            if (level == 0) {
-                ++run;
-                continue;
-            }
-            if (from != 0 && level != from) ++edges, between += run;
-            from = level;
-            run = 0;
-        }
-    }
-    return edges ? double(between) / edges : 99;
-}
-
 TEST_F(GlyphFramesTest, At4KTheDesignsGlyphsAreAtLeastTwiceAsSharp) {
     GlyphRequest request;
     request.cell = GlyphCellFor(3840, 2160);
@@ -192,9 +168,10 @@ TEST_F(GlyphFramesTest, At4KTheDesignsGlyphsAreAtLeastTwiceAsSharp) {
     // Same seed, same draws: the same glyphs in the same places, from either atlas. The
     // glow (at most 40 % of full ink) counts as dark: the edge is the glyph's own.
     Run(3840, 2160, AtlasPicture(), 20, 60, 40);
-    const double before = EdgeWidth(pixels, gl.width(), gl.height(), 64, 192);
+    const auto green = [&](int x, int y) { return int(pixel(x, y).g); };
+    const double before = EdgeWidth(0, gl.width() - 1, 0, gl.height() - 1, 64, 192, green);
     Run(3840, 2160, sharp, 20, 60, 40);
-    const double after = EdgeWidth(pixels, gl.width(), gl.height(), 64, 192);
+    const double after = EdgeWidth(0, gl.width() - 1, 0, gl.height() - 1, 64, 192, green);
     RecordProperty("edge_before", std::to_string(before));
     RecordProperty("edge_after", std::to_string(after));
     EXPECT_GE(before / after, 2.0) << before << " px before, " << after << " px after";

@@ -14,6 +14,7 @@
 #include "resources/texture_set.h"
 #include "scene/clock.h"
 #include "scene/scene_driver.h"
+#include "tests/support/edge_width.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/scene_views.h"
 #include "tests/support/scoped_environment.h"
@@ -94,28 +95,13 @@ protected:
         EXPECT_TRUE(WritePNG(name, gl.width(), gl.height(), pixels, &error)) << error;
     }
 
-    // Pixels, on average, between dark (below `dark`) and bright (above `bright`) where a
-    // row of the box crosses from one to the other in columns x0 to x1, by one channel
-    // (0 red, 1 green, 2 blue): how wide the edges of letters are. 99 when none cross.
+    // How wide the edges of letters are in columns x0 to x1 of the box, by one channel
+    // (0 red, 1 green, 2 blue).
     double EdgeWidth(const Box& box, int x0, int x1, int channel, int dark, int bright) {
-        int edges = 0, between = 0;
-        for (int y = box.top; y <= box.bottom; ++y) {
-            int run = 0;
-            int from = 0;  // -1 dark, +1 bright, 0 none yet
-            for (int x = x0; x <= x1; ++x) {
-                const RGBA p = pixel(x, y);
-                const int v = channel == 0 ? p.r : channel == 1 ? p.g : p.b;
-                const int level = v < dark ? -1 : v > bright ? 1 : 0;
-                if (level == 0) {
-                    ++run;
-                    continue;
-                }
-                if (from != 0 && level != from) ++edges, between += run;
-                from = level;
-                run = 0;
-            }
-        }
-        return edges ? static_cast<double>(between) / edges : 99;
+        return ::EdgeWidth(x0, x1, box.top, box.bottom, dark, bright, [&](int x, int y) {
+            const RGBA p = pixel(x, y);
+            return channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+        });
     }
 
     // The pixels of a column band, for comparing glyphs.
@@ -235,8 +221,8 @@ TEST_F(OverlayFrameTest, BannersAt4KAreThreeTimesTheirHeightAt720pAndAsSharp) {
 // a few pixels), at every size from a preview pane to 4K; from 1080p up (where the filter
 // reads fine levels, whose ink is sparse) for far fewer fragments.
 TEST_F(OverlayFrameTest, PicturesCutToTheirInkDrawTheSamePixelsForFarFewerFragments) {
-    for (const auto& [width, height] : {std::pair{320, 180}, std::pair{640, 360}, std::pair{1920, 1080},
-                                        std::pair{3840, 2160}}) {
+    for (const auto& [width, height] :
+         {std::pair{320, 180}, std::pair{640, 360}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         Render(width, height, Layer::All, false);
         const std::vector<uint8_t> whole = Band(0, width);
@@ -256,7 +242,9 @@ TEST_F(OverlayFrameTest, PicturesCutToTheirInkDrawTheSamePixelsForFarFewerFragme
         EXPECT_LE(differ, long(width) * height / 1000);
         EXPECT_GT(Lit().width(), width / 2);  // the pictures are there
         EXPECT_LE(fragments, wholeFragments);
-        if (height >= 1080) EXPECT_LT(fragments, wholeFragments * 0.6) << fragments << " of " << wholeFragments;
+        if (height >= 1080) {
+            EXPECT_LT(fragments, wholeFragments * 0.6) << fragments << " of " << wholeFragments;
+        }
     }
 }
 
