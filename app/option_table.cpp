@@ -109,7 +109,9 @@ const std::vector<HostOption>& HostOptions() {
         {HostOptionId::Size, "--size", "size", "", "WxH", "the frame size of --render, --window or --preview"},
         {HostOptionId::Fps, "--fps", "fps", "", "[F]",
          "without F: draw the frame rate and CPU load in the bottom-left corner of every frame, and in the "
-         "display modes also print them every few seconds; with --render, F sets frame times of exactly 1/F s "
+         "display modes also print them every few seconds, with the views paused and why (covered, not mapped, "
+         "iconified, monitors off, waiting for the compositor) and a battery's cap; with --render, F sets frame "
+         "times of exactly 1/F s "
          "(F from 0.1 to 1000, default 60) and nothing is drawn"},
         {HostOptionId::Seed, "--seed", "seed", "", "S", "seed the random draws with S (and start the clock at S)"},
         {HostOptionId::Configure, "--configure", "configure", "", "",

@@ -15,14 +15,15 @@
 #    Frames are counted the same way for all: bench/swap_counter, preloaded, counts each
 #    program's glXSwapBuffers/eglSwapBuffers. CPU is the program's (all threads, llvmpipe's
 #    included) plus the X server's, from /proc/PID/stat, per counted frame.
-#    The load average is printed before each round; a round that starts above 0.5 is
-#    marked busy. The summary gives, per figure and per ratio (each ratio taken within a
+#    Before each round the bench waits (up to LOAD_WAIT seconds, 600) for the one-minute
+#    load average to fall below 0.5, since the round before leaves its own two busy cores
+#    in it; the load is printed, and a round that still starts above 0.5 is marked busy. The summary gives, per figure and per ratio (each ratio taken within a
 #    round, then summarised), the median and the range over the rounds.
 # 3. DUAL=1: two 1920x1080 RandR monitors on one Xvfb, korvel3d drawing one view on each,
 #    once, after the rounds.
 #
 # Usage: bench/frame_cost.sh [BUILD_DIR]
-# Environment: ROUNDS (3), SIZES ("1920x1080 3840x2160"), FIRST_SIZES ("1920x1080"),
+# Environment: ROUNDS (3), LOAD_WAIT (600), SIZES ("1920x1080 3840x2160"), FIRST_SIZES ("1920x1080"),
 # FIRST (60), STEADY (12), WARMUP (25), GLMATRIX (/usr/libexec/xscreensaver/glmatrix), GLXGEARS
 # (glxgears), PIXELS (1), DUAL (0), BASELINE (another korvel3d, named BASELINE_NAME).
 set -euo pipefail
@@ -167,9 +168,14 @@ command_of() {  # NAME: the command line that runs it
 echo
 echo "== CPU per displayed frame, client + X server, $ROUNDS rounds; first $FIRST s from start, then $STEADY s steady"
 for round in $(seq "$ROUNDS"); do
-  read -r one five _ </proc/loadavg
+  waited=0
+  while read -r one five _ </proc/loadavg && awk -v l="$one" 'BEGIN { exit !(l >= 0.5) }' &&
+    [ "$waited" -lt "${LOAD_WAIT:-600}" ]; do
+    sleep 5
+    waited=$((waited + 5))
+  done
   busy=""; awk -v l="$one" 'BEGIN { exit !(l > 0.5) }' && busy=" (busy: above 0.5)"
-  echo "-- round $round, load average $one (5 min: $five)$busy"
+  echo "-- round $round, load average $one (5 min: $five), after $waited s waiting for it to settle$busy"
   echo "$round load $one" >>"$WORK/loads"
   count=${#PROGRAMS[@]}
   for size in "${SIZES[@]}"; do
