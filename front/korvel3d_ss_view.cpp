@@ -87,7 +87,12 @@ void Korvel3DSSView::animateOneFrame() {
 }
 
 void Korvel3DSSView::setFrameSize(float width, float height) {
-    if (glView) glView->setFrameSize(width, height);
+    if (!glView) return;
+    glView->setFrameSize(width, height);
+    // Grown past 1440 lines or shrunk below, the view wants its glyphs in cells of another
+    // size: the same set in the same layout, so the lines fall on as they are.
+    const bool otherCells = GlyphCellFor(static_cast<int>(width), static_cast<int>(height)) != glyphs_.cell;
+    if (glyphsChosen_ && otherCells && glView->ssMain && glView->ssMain->CODE && glView->makeCurrent()) chooseGlyphs();
 }
 
 void Korvel3DSSView::settingsChanged() {

@@ -29,7 +29,8 @@ public:
     // The host sends no more ticks.
     void stopAnimation() { animating_ = false; }
     void animateOneFrame();
-    // The surface's new size in pixels; the scene takes it at the next redraw.
+    // The surface's new size in pixels; the scene takes it at the next redraw, the glyph
+    // atlas at once when the new size wants larger or smaller cells.
     void setFrameSize(float width, float height);
 
     bool isPreview() const { return isPreview_; }

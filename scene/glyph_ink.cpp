@@ -13,27 +13,23 @@ void GlyphInk::Follow(uint32_t texture, int rows) {
     Reset(rows);
     if (texture == 0) return;
 
-    GLint previous = 0, width = 0, height = 0, alignment = 4, minFilter = GL_LINEAR;
+    GLint previous = 0, width = 0, height = 0, alignment = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
     if (width > 0 && height > 0) {
         std::vector<uint8_t> alpha(size_t(width) * height);
         glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
         glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-        // Trilinear filtering reads smaller levels, each texel of level n as wide as 2^n of the
-        // largest: a margin of 4 covers the levels a glyph is drawn from at a quarter size.
-        const bool mipmapped = minFilter != GL_LINEAR && minFilter != GL_NEAREST;
-        if (glGetError() == GL_NO_ERROR) Measure(alpha.data(), width, height, rows, mipmapped ? 4 : 1);
+        if (glGetError() == GL_NO_ERROR) Measure(alpha.data(), width, height, rows);
     }
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
 }
 
-void GlyphInk::Measure(const uint8_t* alpha, int width, int height, int rows, int margin) {
+void GlyphInk::Measure(const uint8_t* alpha, int width, int height, int rows) {
     Reset(rows);
     if (rows < 1 || width < COLUMNS || height < rows || width % COLUMNS != 0 || height % rows != 0) return;
     const int cw = width / COLUMNS, ch = height / rows;
@@ -65,9 +61,9 @@ void GlyphInk::Measure(const uint8_t* alpha, int width, int height, int rows, in
             box.empty = true;
             continue;
         }
-        box.left = float(std::max(0, e.x0 - margin)) / float(cw);
-        box.right = float(std::min(cw, e.x1 + 1 + margin)) / float(cw);
-        box.top = float(std::max(0, e.y0 - margin)) / float(ch);
-        box.bottom = float(std::min(ch, e.y1 + 1 + margin)) / float(ch);
+        box.left = float(std::max(0, e.x0 - 1)) / float(cw);
+        box.right = float(std::min(cw, e.x1 + 2)) / float(cw);
+        box.top = float(std::max(0, e.y0 - 1)) / float(ch);
+        box.bottom = float(std::min(ch, e.y1 + 2)) / float(ch);
     }
 }

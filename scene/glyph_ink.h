@@ -23,10 +23,8 @@ public:
     // cells are not whole texels, or that cannot be read, gets whole cells.
     void Follow(uint32_t texture, int rows = 8);
     // From alpha texels, `width` x `height`, OpenGL row order (row 0 is texture
-    // coordinate t = 0, the bottom of the picture as the field maps it). `margin` texels
-    // are kept past the ink: one for a picture filtered linearly, more for a mipmapped one,
-    // whose smaller levels spread the ink further.
-    void Measure(const uint8_t* alpha, int width, int height, int rows = 8, int margin = 1);
+    // coordinate t = 0, the bottom of the picture as the field maps it).
+    void Measure(const uint8_t* alpha, int width, int height, int rows = 8);
     void Reset(int rows = 8);
 
     const InkBox& Box(int column, int row) const { return boxes_[size_t(row) * COLUMNS + column]; }

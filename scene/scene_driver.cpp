@@ -60,9 +60,10 @@ void SSMAIN::UseOwnGlyphAtlas(const uint8_t* gray, int32_t cell, int32_t rows, i
     OWNGLYPHS.height = height;
     OWNGLYPHS.bitsPerPixel = 24;
     OWNGLYPHS.format = GL_RGB;
-    // Larger cells than the archive's are for screens where far glyphs are drawn smaller
-    // than their cells: mipmaps keep those from sparkling.
-    if (!BuildTexture(&OWNGLYPHS, 2, cell > 32)) {
+    // Filtered as the archive's atlas is, without mipmaps: larger cells serve larger screens,
+    // where glyphs are drawn larger in proportion, so they are no more minified than the
+    // archive's at 1080 lines; trilinear filtering would cost half as much again a frame.
+    if (!BuildTexture(&OWNGLYPHS, 2, false)) {
         DropOwnGlyphAtlas();
         return;
     }

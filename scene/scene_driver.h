@@ -52,9 +52,8 @@ public:
 
     // A glyph atlas of the view's own in place of slot 0's for the code field: `gray` is
     // 16 columns × rows square cells of brightness, rows from the top; lines draw from its
-    // first randomRows rows at random and spell a message with messageCells. Mipmapped
-    // when its cells are larger than the archive's, which are drawn at 1080 lines.
-    // Needs a current OpenGL context; ShareGlyphAtlas hands it on.
+    // first randomRows rows at random and spell a message with messageCells. Filtered as
+    // the archive's atlas. Needs a current OpenGL context; ShareGlyphAtlas hands it on.
     void UseOwnGlyphAtlas(const uint8_t* gray, int32_t cell, int32_t rows, int32_t randomRows,
                           std::vector<int32_t> messageCells);
     // Back to slot 0's atlas.

@@ -182,6 +182,16 @@ TEST_F(ScreenSaverViewTest, TheGlyphSettingsChooseTheAtlasTheLinesDrawFrom) {
     EXPECT_EQ(driver->CODE->GLYPHROWS, 1);
     for (int i = 0; i < driver->CODE->TOT_NUM_LINES; ++i) EXPECT_EQ(driver->CODE->LINES[i].GLYPHS[0][1], 0);
     EXPECT_TRUE(std::filesystem::is_directory(cache / "korvel3d")) << "the drawn atlas is kept";
+    EXPECT_EQ(driver->OWNGLYPHS.width, 16u * 32);
+
+    // Grown to 4K: the same lines, their glyphs now from 80-pixel cells.
+    const ONELINE* lines = driver->CODE->LINES;
+    view->setFrameSize(3840, 2160);
+    EXPECT_EQ(driver->CODE->LINES, lines);
+    EXPECT_EQ(driver->OWNGLYPHS.width, 16u * 80);
+    EXPECT_EQ(driver->CODE->GLYPHTEX, driver->OWNGLYPHS.glName);
+    EXPECT_EQ(driver->CODE->GLYPHROWS, 1);
+    view->setFrameSize(320, 200);
 
     // Back to the design's set: the archive's atlas, its eight rows, nothing of its own.
     view->mySettings.GLYPHSET = "design";
