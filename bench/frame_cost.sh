@@ -27,6 +27,8 @@
 # FIRST (60), STEADY (12), WARMUP (25), GLMATRIX (/usr/libexec/xscreensaver/glmatrix), GLXGEARS
 # (glxgears), PIXELS (1), DUAL (0), BASELINE (another korvel3d, named BASELINE_NAME).
 set -euo pipefail
+# shellcheck source=bench/quiet_load.sh
+. "$(dirname "$0")/quiet_load.sh"
 BUILD=${1:-build}
 SOURCE=$(cd "$(dirname "$0")/.." && pwd)
 read -r -a SIZES <<<"${SIZES:-1920x1080 3840x2160}"
@@ -168,15 +170,9 @@ command_of() {  # NAME: the command line that runs it
 echo
 echo "== CPU per displayed frame, client + X server, $ROUNDS rounds; first $FIRST s from start, then $STEADY s steady"
 for round in $(seq "$ROUNDS"); do
-  waited=0
-  while read -r one five _ </proc/loadavg && awk -v l="$one" 'BEGIN { exit !(l >= 0.5) }' &&
-    [ "$waited" -lt "${LOAD_WAIT:-600}" ]; do
-    sleep 5
-    waited=$((waited + 5))
-  done
-  busy=""; awk -v l="$one" 'BEGIN { exit !(l > 0.5) }' && busy=" (busy: above 0.5)"
-  echo "-- round $round, load average $one (5 min: $five), after $waited s waiting for it to settle$busy"
-  echo "$round load $one" >>"$WORK/loads"
+  wait_for_quiet_load
+  echo "-- round $round, load average $load (5 min: $load5), after $waited s waiting for it to settle$busy"
+  echo "$round load $load" >>"$WORK/loads"
   count=${#PROGRAMS[@]}
   for size in "${SIZES[@]}"; do
     for i in $(seq 0 $((count - 1))); do

@@ -12,11 +12,14 @@
 # and the ratio of medians against the floor. korvel3d-set is the saver drawing a set of
 # its own (CUSTOM_SET, 24 Greek capitals by default) from a warm glyph cache, beside the
 # default; its one cold start, with the cache empty, comes before every other run and is
-# reported on its own.
+# reported on its own. The runs start once the load average has settled below 0.5
+# (bench/quiet_load.sh).
 # On a machine busy with other work, REALTIME=1 runs the server and the programs
 # under a real-time scheduling class (chrt, as root).
 # Usage: bench/startup.sh [BUILD_DIR] [SIZE]   (size defaults to 1920x1080)
 set -euo pipefail
+# shellcheck source=bench/quiet_load.sh
+. "$(dirname "$0")/quiet_load.sh"
 export LC_ALL=C
 BUILD=${1:-build}
 SIZE=${2:-1920x1080}
@@ -65,6 +68,8 @@ one_run() {
   if [ -s "$work/first" ]; then cat "$work/first"; else echo "-"; fi
 }
 
+wait_for_quiet_load
+echo "== load average $load (5 min: $load5) after $waited s waiting for it to settle$busy"
 cold=$(one_run "${commands[2]}")
 for i in "${!names[@]}"; do one_run "${commands[$i]}" >/dev/null; done
 for _ in $(seq "$RUNS"); do
