@@ -127,7 +127,10 @@ TEST(AtlasMakerTest, AFontThatIsNotThereIsNamedOnceAndTheOwnFontDraws) {
 char32_t CharacterNoFontHas() {
     FcInit();
     FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem);
-    for (char32_t c : {char32_t(0x1D800), char32_t(0x10600), char32_t(0x1E900)}) {
+    // Assigned characters of scripts few fonts cover: Sutton SignWriting, Linear A, Adlam,
+    // Mro, Brahmi, Kana Extended-A.
+    for (char32_t c : {char32_t(0x1D800), char32_t(0x10600), char32_t(0x1E900), char32_t(0x16A40), char32_t(0x11005),
+                       char32_t(0x1B100)}) {
         bool had = false;
         for (int i = 0; fonts && i < fonts->nfont && !had; ++i) {
             FcCharSet* set = nullptr;
@@ -141,7 +144,7 @@ char32_t CharacterNoFontHas() {
 
 TEST(AtlasMakerTest, GreekFromTheFallbackAndACharacterNoFontHasLeftOutWithItsName) {
     const char32_t absent = CharacterNoFontHas();
-    if (!absent) GTEST_SKIP() << "every candidate character has a font here";
+    ASSERT_NE(absent, 0u) << "needs a character no installed font has; fonts cover every candidate here";
     char absentUtf8[8] = {};
     absentUtf8[0] = char(0xF0 | (absent >> 18));
     absentUtf8[1] = char(0x80 | ((absent >> 12) & 0x3F));
