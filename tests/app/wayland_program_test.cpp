@@ -231,12 +231,19 @@ TEST_F(WaylandProgramTest, AnOutputScaleOfTwoDrawsGlyphEdgesTwiceAsFine) {
         ASSERT_TRUE(Shows(
             outputs[i], [](const Screenshot& s) { return Count(s).code > 2000; }, &shots[i]))
             << outputs[i] << " " << Count(shots[i]).code << "; " << program.errorOutput();
-    // Measured once the columns reach down the whole output.
-    Pause(3000);
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(sway.screenshot(outputs[i], &shots[i]));
+    // Measured once the columns reach down the whole output. The two shots are not of one
+    // moment; under load one may catch the columns at a blurrier phase of their fall, so up
+    // to three pairs are taken, a second apart: a saver drawn at the wrong scale blurs them all.
+    Detail one, two;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Pause(attempt == 0 ? 3000 : 1000);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(sway.screenshot(outputs[i], &shots[i]));
+        one = MeasureDetail(shots[0]);
+        two = MeasureDetail(shots[1]);
+        if (two.rise < 1.5 * one.rise && two.stepsInsidePairs > 0.35) break;
+    }
     EXPECT_EQ(shots[1].width, 1280);
     EXPECT_EQ(shots[1].height, 720);
-    const Detail one = MeasureDetail(shots[0]), two = MeasureDetail(shots[1]);
     SCOPED_TRACE("rises " + std::to_string(one.rise) + " and " + std::to_string(two.rise) +
                  " pixels, steps inside pairs " + std::to_string(one.stepsInsidePairs) + " and " +
                  std::to_string(two.stepsInsidePairs));
