@@ -15,15 +15,6 @@ namespace {
 
 void Say(LogLevel level, const std::string& line) { LogOnce::process().sayLine(level, line); }
 
-std::string Utf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        char buf[8] = {};
-        out.append(buf, static_cast<size_t>(g_unichar_to_utf8(c, buf)));
-    }
-    return out;
-}
-
 std::string Listed(const std::u32string& characters) {
     std::string out;
     for (size_t i = 0; i < characters.size() && i < 8; ++i) out += (i ? ", " : "") + DescribeCharacter(characters[i]);

@@ -106,14 +106,19 @@ UserText MessageCharactersFrom(const std::string& utf8) {
     return text;
 }
 
+std::string Utf8(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        char buf[8] = {};
+        out.append(buf, static_cast<size_t>(g_unichar_to_utf8(c, buf)));
+    }
+    return out;
+}
+
 std::string DescribeCharacter(char32_t c) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
     std::string out = buf;
-    if (g_unichar_isgraph(c) && !Refused(c)) {
-        char utf8[8] = {};
-        g_unichar_to_utf8(c, utf8);
-        out += std::string(" '") + utf8 + "'";
-    }
+    if (g_unichar_isgraph(c) && !Refused(c)) out += " '" + Utf8(std::u32string(1, c)) + "'";
     return out;
 }

@@ -30,5 +30,8 @@ UserText SetCharactersFrom(const std::string& utf8);
 // as one U' ' between words, leading and trailing ones go; at most kMaxMessageCharacters.
 UserText MessageCharactersFrom(const std::string& utf8);
 
+// Characters as UTF-8.
+std::string Utf8(const std::u32string& text);
+
 // "U+0301" and, when printable, the character in quotes after it.
 std::string DescribeCharacter(char32_t c);
