@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "app/saver_engine.h"
 #include "front/korvel3d_ss_view.h"
-#include "platform/power/power_watch.h"
+#include "power/power_watch.h"
 #include "platform/window_system.h"
 
 class HostLoop {

@@ -2,7 +2,7 @@
 
 #include "base/user_dirs.h"
 #include "front/preferences.h"
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 
 Korvel3DSSView::PreferenceSource PreferenceSourceFor(const CommandLine& line) {
     return [line](bool& mainMonitorOnly, SETTINGS& settings) {

@@ -50,7 +50,7 @@ function(library_of header out)
 endfunction()
 
 # Which room a path from the source root belongs to: the room that lists it, else the room
-# of the deepest folder that holds it (a room that lists its files is not a folder's room).
+# of the deepest folder that holds it (a file the build does not list, such as a test's fixture).
 function(room_of path out)
   set(found "")
   foreach(name ${room_names})

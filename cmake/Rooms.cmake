@@ -1,4 +1,4 @@
-# The house's rooms as targets. A room is a folder (or named files of one) built as a static
+# The house's rooms as targets. A room is a folder built as a static
 # library korvel_<room> that links PRIVATE only the rooms and outside libraries it may use.
 # The same declaration feeds the include check (cmake/CheckRoomIncludes.cmake), which runs
 # before any room compiles: a room that includes a header of a room or library it may not
@@ -22,32 +22,32 @@ set(KORVEL_LIBRARY_Threads Threads::Threads)
 set(KORVEL_ROOM_TABLE ${CMAKE_BINARY_DIR}/rooms/table.cmake)
 file(WRITE ${KORVEL_ROOM_TABLE} "# Written by cmake/Rooms.cmake: each room's files and what it may use.\n")
 set_property(GLOBAL PROPERTY KORVEL_ROOM_FILES "")
+set_property(GLOBAL PROPERTY KORVEL_ROOM_FOLDERS "")
 set_property(GLOBAL PROPERTY KORVEL_ROOMS_LEFT_OUT "")
 
-# korvel_room(NAME FOLDER dir [FILES f...] [PROGRAMS f...] [EXCLUDE f...] [USES room...]
-#             [LIBRARIES lib...])
-#   FILES     the room's files in dir (default: every .cpp and .h there not named by another room)
+# korvel_room(NAME FOLDER dir [PROGRAMS f...] [USES room...] [LIBRARIES lib...])
+#   FOLDER    the room's folder: every .cpp, .h and .c in it (not in its subfolders, which are
+#             rooms of their own) is the room's, so a new file cannot land in another room
 #   PROGRAMS  files of the room that go into programs, not into its library
-#   EXCLUDE   files in dir that belong to another room declared later
 #   USES      rooms whose headers it includes and whose libraries it links
 #   LIBRARIES outside libraries it includes and links (names above)
 #   ENABLED   false for an optional back end left out of this build: the check still knows
 #             its folder, and rooms that may use it simply do not link it
 function(korvel_room name)
-  cmake_parse_arguments(ROOM "" "FOLDER;ENABLED" "FILES;PROGRAMS;EXCLUDE;USES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ROOM "" "FOLDER;ENABLED" "PROGRAMS;USES;LIBRARIES" ${ARGN})
+  if(ROOM_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "korvel_room(${name}): unknown arguments ${ROOM_UNPARSED_ARGUMENTS}")
+  endif()
   if(DEFINED ROOM_ENABLED AND NOT ROOM_ENABLED)
     set_property(GLOBAL APPEND PROPERTY KORVEL_ROOMS_LEFT_OUT ${name})
   endif()
   set(dir ${PROJECT_SOURCE_DIR}/${ROOM_FOLDER})
-  if(ROOM_FILES)
-    list(TRANSFORM ROOM_FILES PREPEND ${dir}/ OUTPUT_VARIABLE files)
-  else()
-    file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.c)
-    get_property(taken GLOBAL PROPERTY KORVEL_ROOM_FILES)
-    set(excluded ${ROOM_EXCLUDE})
-    list(TRANSFORM excluded PREPEND ${dir}/)
-    list(REMOVE_ITEM files ${taken} ${excluded} "")
+  get_property(folders GLOBAL PROPERTY KORVEL_ROOM_FOLDERS)
+  if(ROOM_FOLDER IN_LIST folders)
+    message(FATAL_ERROR "korvel_room(${name}): the folder ${ROOM_FOLDER} is another room's")
   endif()
+  set_property(GLOBAL APPEND PROPERTY KORVEL_ROOM_FOLDERS ${ROOM_FOLDER})
+  file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.c)
   set_property(GLOBAL APPEND PROPERTY KORVEL_ROOM_FILES ${files})
 
   set(sources ${files})

@@ -6,7 +6,7 @@
 //   frame) and setFrameSize on a resize -> stopAnimation (end) -> destructor (free).
 // front/ may use scene/, resources/, glyphs/, geometry/, diag/, base/, the platform seam
 // headers in platform/ and the preference store (never a display back end or GTK); the sheet,
-// front/configure_sheet.*, adds platform/gtk/.
+// sheet/configure_sheet.*, adds platform/gtk/.
 #include <functional>
 #include <memory>
 

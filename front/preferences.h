@@ -2,7 +2,7 @@
 // Reading the stored preferences into the view's flag and settings record, and writing them back.
 #include "front/default_settings.h"
 #include "scene/settings.h"
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 
 inline constexpr char kPreferencesModule[] = "zqKorvel3D";
 

@@ -4,7 +4,7 @@
 // selected item, colours, enabling), and the interface file that creates
 // them and connects them to their owner by name.
 // platform/gtk/ uses GTK 3 and the platform seam headers only; the sheet's rules live in
-// front/configure_sheet.*.
+// sheet/configure_sheet.*.
 #include <functional>
 #include <memory>
 #include <string>

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "front/preferences.h"
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/environment.h"

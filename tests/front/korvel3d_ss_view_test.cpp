@@ -9,7 +9,7 @@
 #include "base/data_files.h"
 #include "front/preferences.h"
 #include "platform/egl/offscreen_surface.h"
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/stepped_clock.h"
 #include "tests/support/temp_folder.h"

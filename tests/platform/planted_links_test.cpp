@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 #include "tests/support/environment.h"
 #include "tests/support/folder_entries.h"
 #include "tests/support/planted_links.h"

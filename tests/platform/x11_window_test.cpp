@@ -12,7 +12,7 @@
 #include "front/basic_opengl_view.h"
 #include "front/korvel3d_ss_view.h"
 #include "front/preferences.h"
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_window_system.h"
 #include "tests/support/scoped_environment.h"

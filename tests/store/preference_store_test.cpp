@@ -1,4 +1,4 @@
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

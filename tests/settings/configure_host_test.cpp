@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_window_pixels.h"

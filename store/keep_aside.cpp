@@ -1,4 +1,4 @@
-#include "platform/store/keep_aside.h"
+#include "store/keep_aside.h"
 
 #include <fcntl.h>
 #include <stdio.h>

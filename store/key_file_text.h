@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/store/stored_value.h"
+#include "store/stored_value.h"
 
 typedef struct _GKeyFile GKeyFile;
 

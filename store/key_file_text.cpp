@@ -1,4 +1,4 @@
-#include "platform/store/key_file_text.h"
+#include "store/key_file_text.h"
 
 #include <glib.h>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/configure_host.h"
+#include "settings/configure_host.h"
 #include "app/heap_policy.h"
 #include "app/hosts.h"
 #include "app/seeded_clocks.h"

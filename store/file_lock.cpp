@@ -1,4 +1,4 @@
-#include "platform/store/file_lock.h"
+#include "store/file_lock.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/log_once.h"
-#include "platform/store/stored_value.h"
+#include "store/stored_value.h"
 
 class PreferenceStore {
 public:

@@ -1,4 +1,4 @@
-#include "front/configure_sheet.h"
+#include "sheet/configure_sheet.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "platform/store/regular_file.h"
+#include "store/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

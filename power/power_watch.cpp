@@ -1,4 +1,4 @@
-#include "platform/power/power_watch.h"
+#include "power/power_watch.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "app/configure_host.h"
+#include "settings/configure_host.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -14,7 +14,7 @@
 #include "app/saver_engine.h"
 #include "base/log.h"
 #include "front/basic_opengl_view.h"
-#include "front/configure_sheet.h"
+#include "sheet/configure_sheet.h"
 #include "front/korvel3d_ss_view.h"
 #include "platform/gtk/alert_dialog.h"
 #include "platform/gtk/sheet_controls.h"

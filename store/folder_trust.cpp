@@ -1,4 +1,4 @@
-#include "platform/store/folder_trust.h"
+#include "store/folder_trust.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

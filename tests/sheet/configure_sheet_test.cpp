@@ -16,14 +16,14 @@
 #include <string>
 
 #include "base/data_files.h"
-#include "front/configure_sheet.h"
+#include "sheet/configure_sheet.h"
 #include "front/default_settings.h"
 #include "front/korvel3d_ss_view.h"
 #include "front/preference_table.h"
 #include "front/preferences.h"
 #include "platform/egl/offscreen_surface.h"
 #include "platform/gtk/sheet_controls.h"
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 #include "tests/support/alert_capture.h"
 #include "tests/support/environment.h"
 #include "tests/support/scoped_environment.h"

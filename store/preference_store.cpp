@@ -1,4 +1,4 @@
-#include "platform/store/preference_store.h"
+#include "store/preference_store.h"
 
 #include <charconv>
 #include <cstring>
@@ -9,12 +9,12 @@
 #include "base/log.h"
 #include "base/new_file.h"
 #include "base/user_dirs.h"
-#include "platform/store/atomic_file.h"
-#include "platform/store/file_lock.h"
-#include "platform/store/folder_trust.h"
-#include "platform/store/keep_aside.h"
-#include "platform/store/key_file_text.h"
-#include "platform/store/regular_file.h"
+#include "store/atomic_file.h"
+#include "store/file_lock.h"
+#include "store/folder_trust.h"
+#include "store/keep_aside.h"
+#include "store/key_file_text.h"
+#include "store/regular_file.h"
 
 namespace {
 
