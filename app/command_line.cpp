@@ -6,9 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
-#include <type_traits>
-#include <variant>
 #include <strings.h>
 
 #include "app/colour_text.h"
@@ -72,30 +69,7 @@ bool ParseWindowId(const std::string& text, unsigned long* id) {
     return true;
 }
 
-std::string FloatText(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
-
 constexpr char kColourForm[] = "a colour (#rgb, #rrggbb or an X colour name)";
-
-// A key's default as an override's text.
-std::string DefaultText(const PreferenceEntry& entry) {
-    return std::visit(
-        [](auto value) -> std::string {
-            using Value = decltype(value);
-            if constexpr (std::is_same_v<Value, bool>)
-                return value ? "true" : "false";
-            else if constexpr (std::is_same_v<Value, int32_t>)
-                return std::to_string(value);
-            else if constexpr (std::is_same_v<Value, float>)
-                return FloatText(value);
-            else
-                return value;
-        },
-        entry.defaultValue);
-}
 
 struct Parser {
     Parser(int count, char** arguments) : argc(count), argv(arguments) {}
@@ -110,9 +84,9 @@ struct Parser {
     bool sizeGiven = false, framesGiven = false;
     std::optional<double> fpsValue;
     std::string fpsOption;
-    bool showFps = false;  // -showfps: the frame rate shown in every mode that shows frames
-    bool fpsBare = false;  // --fps without a rate: as -showfps, --render included
-    std::optional<HostMode> shown;  // --help or --version, once every other argument is known good
+    bool showFps = false;               // -showfps: the frame rate shown in every mode that shows frames
+    bool fpsBare = false;               // --fps without a rate: as -showfps, --render included
+    std::optional<HostMode> shown;      // --help or --version, once every other argument is known good
     std::vector<std::string> unusable;  // the lines of preference options whose values were set aside
 
     bool fail(const std::string& message) {
@@ -158,58 +132,68 @@ struct Parser {
     // A preference option with an unusable value is set aside here: under XScreenSaver
     // (known only once the whole line is read) it falls back to its default and the saver
     // runs, since a hack that exits leaves a blank screen; anywhere else it ends the parse.
-    bool preference(const PreferenceOption& option, bool negated, const std::string& spelled,
+    bool preference(const PreferenceEntry& entry, bool negated, const std::string& spelled,
                     const std::optional<std::string>& inline_) {
-        if (preferenceValue(option, negated, spelled, inline_)) return true;
+        if (preferenceValue(entry, negated, spelled, inline_)) return true;
         unusable.push_back(error);
         error.clear();
-        for (const char* key : option.keys) line.overrides.push_back({key, DefaultText(*FindPreference(key))});
+        line.overrides.push_back({&entry, entry.defaultValue});
+        if (const char* other = entry.option.otherTextKey) {
+            const PreferenceEntry* takesText = FindPreference(other);
+            line.overrides.push_back({takesText, takesText->defaultValue});
+        }
         return true;
     }
 
-    bool preferenceValue(const PreferenceOption& option, bool negated, const std::string& spelled,
+    bool preferenceValue(const PreferenceEntry& entry, bool negated, const std::string& spelled,
                          const std::optional<std::string>& inline_) {
-        const PreferenceEntry& entry = EntryOf(option);
         std::string text;
-        switch (option.kind) {
-            case OptionKind::Switch:
+        switch (entry.kind()) {
+            case PreferenceKind::Flag:
                 if (inline_) return fail(spelled + " takes no value");
-                line.overrides.push_back({entry.key, negated ? "false" : "true"});
+                line.overrides.push_back({&entry, !negated});
                 return true;
-            case OptionKind::Number: {
+            case PreferenceKind::Whole: {
+                if (!entry.choices.empty()) return named(entry, spelled, inline_);
                 const PreferenceBounds range = *entry.offered;
                 const std::string accepts = WholeNumberFrom(range.min, range.max);
                 long long number = 0;
                 if (!wholeNumber(spelled, inline_, accepts, accepts, range.min, range.max, &number)) return false;
-                line.overrides.push_back({entry.key, std::to_string(number)});
+                line.overrides.push_back({&entry, static_cast<int32_t>(number)});
                 return true;
             }
-            case OptionKind::Colour: {
+            case PreferenceKind::Colour: {
                 if (!value(spelled, inline_, kColourForm, &text)) return false;
                 float rgb[3];
                 std::string why;
                 if (!ParseColourText(text, rgb, &why))
                     return fail(spelled + " takes " + kColourForm + ", not '" + text + "'" + (why.empty() ? "" : ": ") +
                                 why);
-                for (int i = 0; i < 3; ++i) line.overrides.push_back({option.keys[i], FloatText(rgb[i])});
+                line.overrides.push_back({&entry, colour4d{rgb[0], rgb[1], rgb[2]}});
                 return true;
             }
-            case OptionKind::Mode: {
-                if (!value(spelled, inline_, "one of 3d, 2d, random", &text)) return false;
-                for (unsigned i = 0; i < std::size(kModeNames); ++i)
-                    if (!strcasecmp(text.c_str(), kModeNames[i])) {
-                        line.overrides.push_back({entry.key, std::to_string(i)});
-                        return true;
-                    }
-                return fail(spelled + " takes one of 3d, 2d, random, not '" + text + "'");
-            }
-            case OptionKind::Glyphs: return glyphs(option, spelled, inline_);
-            case OptionKind::Text:
+            case PreferenceKind::Text:
+                if (entry.option.otherTextKey) return glyphs(entry, spelled, inline_);
                 if (!textValue(spelled, inline_, &text)) return false;
-                line.overrides.push_back({entry.key, text});
+                line.overrides.push_back({&entry, text});
                 return true;
         }
         return fail(spelled + " is not handled");
+    }
+
+    // An integer by the name of its value, in any case: --mode 2d.
+    bool named(const PreferenceEntry& entry, const std::string& spelled, const std::optional<std::string>& inline_) {
+        std::string names;
+        for (const PreferenceChoice& choice : entry.choices)
+            names += (names.empty() ? "" : ", ") + std::string(choice.name);
+        std::string text;
+        if (!value(spelled, inline_, ("one of " + names).c_str(), &text)) return false;
+        for (size_t i = 0; i < entry.choices.size(); ++i)
+            if (!strcasecmp(text.c_str(), entry.choices[i].name)) {
+                line.overrides.push_back({&entry, static_cast<int32_t>(i)});
+                return true;
+            }
+        return fail(spelled + " takes one of " + names + ", not '" + text + "'");
     }
 
     // A text option's value: UTF-8 of at most kMostTextBytes, as the store keeps it.
@@ -224,20 +208,20 @@ struct Parser {
         return true;
     }
 
-    // A set's name (in any case) chooses it; any other text is the custom set's characters.
-    bool glyphs(const PreferenceOption& option, const std::string& spelled, const std::optional<std::string>& inline_) {
-        const PreferenceEntry& entry = EntryOf(option);
+    // A choice's name (in any case) chooses it; any other text goes to the row that takes
+    // it, with the choice whose characters those are.
+    bool glyphs(const PreferenceEntry& entry, const std::string& spelled, const std::optional<std::string>& inline_) {
         std::string given;
         if (!textValue(spelled, inline_, &given)) return false;
         if (given.empty())
             return fail(spelled + " takes a glyph set (" + ChoiceNames(entry) + ") or characters, not ''");
         for (const PreferenceChoice& choice : entry.choices)
             if (!strcasecmp(given.c_str(), choice.name)) {
-                line.overrides.push_back({entry.key, choice.name});
+                line.overrides.push_back({&entry, std::string(choice.name)});
                 return true;
             }
-        line.overrides.push_back({entry.key, kCustomGlyphSet});
-        line.overrides.push_back({option.keys[1], given});
+        line.overrides.push_back({&entry, std::string(kCustomGlyphSet)});
+        line.overrides.push_back({FindPreference(entry.option.otherTextKey), given});
         return true;
     }
 
@@ -397,8 +381,8 @@ struct Parser {
         }
         const std::string spelled = arg.substr(0, arg.size() - (inline_ ? inline_->size() + 1 : 0));
         bool negated = false;
-        if (const PreferenceOption* option = FindPreferenceOption(name, &negated))
-            return preference(*option, negated, spelled, inline_);
+        if (const PreferenceEntry* entry = FindPreferenceOption(name, &negated))
+            return preference(*entry, negated, spelled, inline_);
         return host(name, spelled, inline_);
     }
 
@@ -455,30 +439,11 @@ struct Parser {
     }
 };
 
-void SetKey(const PreferenceEntry& entry, const std::string& value, PreferenceFields fields) {
-    std::visit(
-        [&](auto field) {
-            using Field = decltype(field);
-            if constexpr (std::is_same_v<Field, bool* (*)(PreferenceFields)>)
-                *field(fields) = value == "true";
-            else if constexpr (std::is_same_v<Field, int32_t* (*)(PreferenceFields)>)
-                *field(fields) = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
-            else if constexpr (std::is_same_v<Field, uint32_t* (*)(PreferenceFields)>)
-                *field(fields) = static_cast<uint32_t>(std::strtol(value.c_str(), nullptr, 10));
-            else if constexpr (std::is_same_v<Field, float* (*)(PreferenceFields)>)
-                *field(fields) = std::strtof(value.c_str(), nullptr);
-            else if constexpr (std::is_same_v<Field, std::string* (*)(PreferenceFields)>)
-                *field(fields) = value;
-        },
-        entry.field);
-}
-
 }  // namespace
 
 void CommandLine::applyOverrides(bool& mainMonitorOnly, SETTINGS& settings) const {
     const PreferenceFields fields{mainMonitorOnly, settings};
-    for (const Override& override_ : overrides)
-        if (const PreferenceEntry* entry = FindPreference(override_.key)) SetKey(*entry, override_.value, fields);
+    for (const Override& override_ : overrides) SetValue(*override_.entry, fields, override_.value);
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* error) {
@@ -525,26 +490,32 @@ std::string HelpText() {
     for (const HostOption& option : HostOptions())
         line(std::string(option.spellings) + (*option.metavar ? " " : "") + option.metavar, option.help);
     text += "\nPreferences, for this run only (the stored ones are not changed):\n";
-    for (const PreferenceOption& option : PreferenceOptions()) {
-        const PreferenceEntry& entry = EntryOf(option);
-        std::string left = std::string("--") + option.name;
-        std::string help = option.help;
-        switch (option.kind) {
-            case OptionKind::Number:
-                left += " N";
-                help += " (" + std::to_string(entry.offered->min) + " to " + std::to_string(entry.offered->max) + ")";
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        if (!entry.option.name) continue;
+        std::string left = std::string("--") + entry.option.name;
+        for (const char* alias : entry.option.aliases) left += std::string(", --") + alias;
+        std::string help = entry.option.help;
+        switch (entry.kind()) {
+            case PreferenceKind::Flag: left += ", --no-" + std::string(entry.option.name); break;
+            case PreferenceKind::Whole:
+                left += " " + Metavar(entry);
+                if (entry.choices.empty())
+                    help +=
+                        " (" + std::to_string(entry.offered->min) + " to " + std::to_string(entry.offered->max) + ")";
                 break;
-            case OptionKind::Colour: left += " " + Metavar(option); break;
-            case OptionKind::Mode: left += " 3d|2d|random"; break;
-            case OptionKind::Switch: left += ", --no-" + std::string(option.name); break;
-            case OptionKind::Glyphs: help += " (" + ChoiceNames(entry) + ")"; [[fallthrough]];
-            case OptionKind::Text: left += " " + Metavar(option); break;
+            case PreferenceKind::Colour: left += " " + Metavar(entry); break;
+            case PreferenceKind::Text:
+                if (!entry.choices.empty()) help += " (" + ChoiceNames(entry) + ")";
+                left += " " + Metavar(entry);
+                break;
         }
         line(left, help);
     }
     text +=
         "\nCOLOUR is #rgb, #rrggbb (the # may be left out of six digits) or an X colour\n"
-        "name from " + std::string(kXColourDatabase) + ", in any case: red, DarkGreen, \"dark green\".\n"
+        "name from " +
+        std::string(kXColourDatabase) +
+        ", in any case: red, DarkGreen, \"dark green\".\n"
         "\nExit status: 0 on success, 2 for a bad option or value, 1 when the saver\n"
         "cannot run (no display, a window that went away, frames that cannot be\n"
         "written).\n"

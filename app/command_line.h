@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/backends.h"
+#include "front/preference_table.h"
 #include "scene/settings.h"
 
 enum class HostMode {
@@ -33,7 +34,7 @@ struct CommandLine {
     // -fps (no rate), -showfps: the frame rate drawn over every frame, and in the display
     // modes also on stderr every few seconds; --render's --fps F only sets its frame times.
     bool showFrameRate = false;
-    double frameInterval = 0;      // --max-fps, -delay: the least seconds between frames on a display; 0: none
+    double frameInterval = 0;         // --max-fps, -delay: the least seconds between frames on a display; 0: none
     bool frameIntervalGiven = false;  // one of them was given (-delay 0 too): the stored FrameDelay does not apply
     Backend backend = Backend::Automatic;
     bool verbose = false;  // --verbose: the log's debug lines too
@@ -43,10 +44,11 @@ struct CommandLine {
     // the program logs them and runs.
     std::vector<std::string> notices;
 
-    // Preference overrides from the command line, applied over what the store holds.
+    // Preference overrides from the command line, applied over what the store holds: each a
+    // value of its row's kind, already checked against the row's range.
     struct Override {
-        std::string key;    // the preference key, e.g. "GlyphSize"
-        std::string value;  // already checked against the key's range
+        const PreferenceEntry* entry;
+        PreferenceValue value;
     };
     std::vector<Override> overrides;
     // Applies the overrides to a record read from the store (never writes the store).
@@ -54,8 +56,8 @@ struct CommandLine {
 };
 
 // Parses the arguments (argv[0] is the program). Every option takes one dash or
-// two, and a value may follow '='; the preference options come from the table in
-// app/option_table.h. XSCREENSAVER_WINDOW is read when no mode option, or only
+// two, and a value may follow '='; the preference options come from the rows of
+// front/preference_table.h. XSCREENSAVER_WINDOW is read when no mode option, or only
 // -root, is given. On a bad argument returns nothing and sets *error to one line
 // (without the program's name) naming the option and what it accepts; the
 // program then exits with status 2. In hack mode a preference option's bad value is no

@@ -65,27 +65,30 @@ void PrintSession(FILE* out) {
         std::fprintf(out, "Data files:  %s\n", archive.c_str());
 }
 
-std::string ValueText(const PreferenceEntry& entry, PreferenceFields fields) {
-    return std::visit(
-        [&](auto field) -> std::string {
-            using Field = decltype(field);
-            if constexpr (std::is_same_v<Field, std::monostate>) {
-                return "";
-            } else {
-                const auto value = *field(fields);
-                if constexpr (std::is_same_v<decltype(value), const std::string>)
-                    return value;
-                else if constexpr (std::is_same_v<decltype(value), const bool>)
-                    return value ? "true" : "false";
-                else if constexpr (std::is_same_v<decltype(value), const float>) {
-                    char text[32];
-                    std::snprintf(text, sizeof text, "%g", value);
-                    return text;
-                } else
-                    return std::to_string(value);
-            }
-        },
-        entry.field);
+std::string NumberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// KEY=VALUE for each stored key of the row; a colour is three.
+std::vector<std::string> StoredWords(const PreferenceEntry& entry, bool mainMonitorOnly, const SETTINGS& settings) {
+    const PreferenceValue value = ValueOf(entry, mainMonitorOnly, settings);
+    const std::string key = entry.key();
+    switch (entry.kind()) {
+        case PreferenceKind::Flag: return {key + "=" + (std::get<bool>(value) ? "true" : "false")};
+        case PreferenceKind::Whole: return {key + "=" + std::to_string(std::get<int32_t>(value))};
+        case PreferenceKind::Colour: {
+            const colour4d& colour = std::get<colour4d>(value);
+            const float components[] = {colour.r, colour.g, colour.b};
+            std::vector<std::string> words;
+            for (size_t i = 0; i < entry.keys.size(); ++i)
+                words.push_back(std::string(entry.keys[i]) + "=" + NumberText(components[i]));
+            return words;
+        }
+        case PreferenceKind::Text: return {};
+    }
+    return {};
 }
 
 // Characters, not bytes: the stored texts are UTF-8 by the time they are read.
@@ -120,11 +123,9 @@ void PrintPreferences(FILE* out) {
                  Words("Stored, and so what --configure shows. The full-screen saver, --window, --background, "
                        "--render and -root --stored-settings (mate-screensaver's theme) run with them; "
                        "XScreenSaver's hack (-root) runs with its own dialog's settings instead."));
-    const PreferenceFields fields{mainMonitorOnly, settings};
     std::vector<std::string> words;
     for (const PreferenceEntry* entry : PreferenceReadOrder())
-        if (entry->kind() != PreferenceKind::String)
-            words.push_back(std::string(entry->key) + "=" + ValueText(*entry, fields));
+        for (std::string& word : StoredWords(*entry, mainMonitorOnly, settings)) words.push_back(std::move(word));
     PrintWrapped(out, kIndent, words);
     PrintGlyphChoice(out, settings);
 }

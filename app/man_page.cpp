@@ -1,6 +1,9 @@
 #include "app/man_page.h"
 
+#include <vector>
+
 #include "app/option_table.h"
+#include "front/preference_table.h"
 
 namespace {
 
@@ -64,40 +67,47 @@ std::string ManPage() {
         ".SH PREFERENCE OPTIONS\n"
         "Each preference has an option that overrides the stored value for this run only;\n"
         "the stored preferences are never changed by them.\n"
-        "A \\fICOLOUR\\fR is \\fB#\\fR\\fIrgb\\fR, \\fB#\\fR\\fIrrggbb\\fR (the \\fB#\\fR may be left out of six digits)\n"
+        "A \\fICOLOUR\\fR is \\fB#\\fR\\fIrgb\\fR, \\fB#\\fR\\fIrrggbb\\fR (the \\fB#\\fR may be left out of six "
+        "digits)\n"
         "or an X colour name from X\\(aqs colour database (\\fIrgb.txt\\fR of the package x11\\-common), in any\n"
         "case, such as \\fBred\\fR,\n"
         "\\fBDarkGreen\\fR or \\fB\\(dqdark green\\(dq\\fR.\n"
         "Under XScreenSaver (\\fB\\-root\\fR, \\fB\\-\\-window\\-id\\fR) an option whose value cannot be used\n"
         "leaves that preference at its default, says so in one line and the saver runs.\n";
-    for (const PreferenceOption& option : PreferenceOptions()) {
-        const PreferenceEntry& entry = EntryOf(option);
-        std::string help = option.help;
-        page += ".TP\n" + Bold(std::string("--") + option.name);
-        switch (option.kind) {
-            case OptionKind::Number:
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        if (!entry.option.name) continue;
+        std::string help = entry.option.help;
+        page += ".TP\n" + Bold(std::string("--") + entry.option.name);
+        for (const char* alias : entry.option.aliases) page += ", " + Bold(std::string("--") + alias);
+        switch (entry.kind()) {
+            case PreferenceKind::Whole:
+                if (!entry.choices.empty()) {
+                    for (size_t i = 0; i < entry.choices.size(); ++i)
+                        page += (i == 0 ? " " : "|") + Bold(entry.choices[i].name);
+                    break;
+                }
                 page += " " + Italic("N");
                 help += ", " + std::to_string(entry.offered->min) + " to " + std::to_string(entry.offered->max) +
                         ", default " + std::to_string(std::get<int32_t>(entry.defaultValue));
                 break;
-            case OptionKind::Colour:
-                page += " " + Italic(Metavar(option));
-                break;
-            case OptionKind::Mode: page += " " + Bold("3d") + "|" + Bold("2d") + "|" + Bold("random"); break;
-            case OptionKind::Switch:
-                page += ", " + Bold(std::string("--no-") + option.name);
+            case PreferenceKind::Colour: page += " " + Italic(Metavar(entry)); break;
+            case PreferenceKind::Flag:
+                page += ", " + Bold(std::string("--no-") + entry.option.name);
                 help += std::get<bool>(entry.defaultValue) ? "; on by default" : "; off by default";
                 break;
-            case OptionKind::Glyphs:
-                help += " (" + ChoiceNames(entry) + ", default " + std::get<const char*>(entry.defaultValue) + ")";
-                [[fallthrough]];
-            case OptionKind::Text: page += " " + Italic(Metavar(option)); break;
+            case PreferenceKind::Text:
+                if (!entry.choices.empty())
+                    help += " (" + ChoiceNames(entry) + ", default " + std::get<std::string>(entry.defaultValue) + ")";
+                page += " " + Italic(Metavar(entry));
+                break;
         }
-        page += "\n" + Roff(help) + (option.keys.size() > 1 ? "; preference keys " : "; preference key ") +
-                Name(option.keys.front());
-        for (size_t key = 1; key < option.keys.size(); ++key) page += ", " + Name(option.keys[key]);
+        // The keys the option stands for: its own, and the row that takes its other texts.
+        std::vector<std::string> keys(entry.keys.begin(), entry.keys.end());
+        if (entry.option.otherTextKey) keys.push_back(entry.option.otherTextKey);
+        page += "\n" + Roff(help) + (keys.size() > 1 ? "; preference keys " : "; preference key ") + Name(keys.front());
+        for (size_t key = 1; key < keys.size(); ++key) page += ", " + Name(keys[key]);
         page += ".\n";
-        if (option.example) page += "For example, " + Bold(option.example) + ".\n";
+        if (entry.option.example) page += "For example, " + Bold(entry.option.example) + ".\n";
     }
     page +=
         ".SH KEYS\n"
@@ -135,7 +145,8 @@ std::string ManPage() {
         "\\fIzqKorvel3D.old\\fR and the defaults are written; a missing key reads as its default.\n"
         "Under XScreenSaver (\\fB\\-root\\fR, \\fB\\-window\\-id\\fR) it is not read: an option left out means its "
         "default.\n"
-        "With \\fB\\-\\-stored\\-settings\\fR the hack reads it, as \\fB\\-\\-render\\fR does, without ever writing it.\n"
+        "With \\fB\\-\\-stored\\-settings\\fR the hack reads it, as \\fB\\-\\-render\\fR does, without ever writing "
+        "it.\n"
         "The archive and the interface file are looked for first in the program's own folder, then in\n"
         "\\fI../share/korvel3d\\fR beside it.\n"
         ".SH ENVIRONMENT\n"

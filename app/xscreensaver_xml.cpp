@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "app/option_table.h"
+#include "front/preference_table.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ std::string Id(const char* name) {
 
 // The label the sheet shows too; a key without one is a mistake in the table.
 std::string Label(const PreferenceEntry& entry) {
-    if (!entry.label.text) throw std::logic_error(std::string("no label for the key ") + entry.key);
+    if (!entry.label.text) throw std::logic_error(std::string("no label for the key ") + entry.key());
     return entry.label.text;
 }
 
 // A slider as the sheet's: the table's label, words at its ends, offered range and default.
 std::string Slider(const std::string& id, const std::string& option, const PreferenceEntry& entry) {
     if (!entry.label.low || !entry.label.high)
-        throw std::logic_error(std::string("no slider words for the key ") + entry.key);
+        throw std::logic_error(std::string("no slider words for the key ") + entry.key());
     return "    <number id=\"" + id + "\" type=\"slider\" arg=\"-" + option + " %\"\n" + "            _label=\"" +
            Label(entry) + "\" _low-label=\"" + entry.label.low + "\" _high-label=\"" + entry.label.high +
            "\"\n            low=\"" + std::to_string(entry.offered->min) + "\" high=\"" +
@@ -36,7 +36,7 @@ std::string Slider(const std::string& id, const std::string& option, const Prefe
            (entry.label.inverted ? "\n            convert=\"invert\"" : "") + "/>\n";
 }
 
-std::string Slider(const PreferenceOption& option) { return Slider(Id(option.name), option.name, EntryOf(option)); }
+std::string Slider(const PreferenceEntry& entry) { return Slider(Id(entry.option.name), entry.option.name, entry); }
 
 // XScreenSaver's frame-rate slider: its -delay in microseconds, shown inverted so that
 // "High" is to the right. 0 (the default, passed as no option) is the display's rate.
@@ -49,42 +49,31 @@ std::string Hex(float component) {
 }
 
 // A colour is typed as RRGGBB; the label shows the default, since the dialog's field starts empty.
-std::string ColourField(const PreferenceOption& option) {
-    std::string initial;
-    for (const char* key : option.keys) initial += Hex(std::get<float>(FindPreference(key)->defaultValue));
-    return "    <string id=\"" + Id(option.name) + "\" _label=\"" + Label(EntryOf(option)) + " (default " + initial +
-           ")\" arg=\"-" + option.name + " %\"/>\n";
+std::string ColourField(const PreferenceEntry& entry) {
+    const colour4d& colour = std::get<colour4d>(entry.defaultValue);
+    const std::string initial = Hex(colour.r) + Hex(colour.g) + Hex(colour.b);
+    return "    <string id=\"" + Id(entry.option.name) + "\" _label=\"" + Label(entry) + " (default " + initial +
+           ")\" arg=\"-" + entry.option.name + " %\"/>\n";
 }
 
-std::string Switch(const PreferenceOption& option) {
-    const PreferenceEntry& entry = EntryOf(option);
+std::string Switch(const PreferenceEntry& entry) {
+    const std::string name = entry.option.name;
     // The dialog passes the switch that moves away from the default.
-    return "    <boolean id=\"" + Id(option.name) + "\" _label=\"" + Label(entry) + "\" " +
-           (std::get<bool>(entry.defaultValue) ? "arg-unset=\"-no-" + std::string(option.name)
-                                               : "arg-set=\"-" + std::string(option.name)) +
-           "\"/>\n";
+    return "    <boolean id=\"" + Id(entry.option.name) + "\" _label=\"" + Label(entry) + "\" " +
+           (std::get<bool>(entry.defaultValue) ? "arg-unset=\"-no-" + name : "arg-set=\"-" + name) + "\"/>\n";
 }
 
-std::string ModeSelect(const PreferenceOption& option) {
-    const int32_t initial = std::get<int32_t>(EntryOf(option).defaultValue);
-    std::string xml = "    <select id=\"" + Id(option.name) + "\">\n";
-    for (unsigned mode = 0; mode < std::size(kModeNames); ++mode) {
-        xml += "      <option id=\"" + std::string(kModeNames[mode]) + "\" _label=\"" + kModeLabels[mode] + "\"";
-        if (static_cast<int32_t>(mode) != initial)
-            xml += " arg-set=\"-" + std::string(option.name) + " " + kModeNames[mode] + "\"";
-        xml += "/>\n";
-    }
-    return xml + "    </select>\n";
-}
-
-// The glyph sets by their sheet's words; the default set passes no option.
-std::string GlyphSelect(const PreferenceOption& option) {
-    const PreferenceEntry& entry = EntryOf(option);
-    const std::string initial = std::get<const char*>(entry.defaultValue);
-    std::string xml = "    <select id=\"" + Id(option.name) + "\">\n";
-    for (const PreferenceChoice& choice : entry.choices) {
+// A value among named ones (the mode by its index, the glyph set by its name), by the sheet's
+// words; the default passes no option.
+std::string Select(const PreferenceEntry& entry) {
+    std::string xml = "    <select id=\"" + Id(entry.option.name) + "\">\n";
+    for (size_t i = 0; i < entry.choices.size(); ++i) {
+        const PreferenceChoice& choice = entry.choices[i];
+        const bool initial = entry.kind() == PreferenceKind::Whole
+                                 ? std::get<int32_t>(entry.defaultValue) == static_cast<int32_t>(i)
+                                 : std::get<std::string>(entry.defaultValue) == choice.name;
         xml += "      <option id=\"" + std::string(choice.name) + "\" _label=\"" + choice.label + "\"";
-        if (choice.name != initial) xml += " arg-set=\"-" + std::string(option.name) + " " + choice.name + "\"";
+        if (!initial) xml += " arg-set=\"-" + std::string(entry.option.name) + " " + choice.name + "\"";
         xml += "/>\n";
     }
     return xml + "    </select>\n";
@@ -92,9 +81,9 @@ std::string GlyphSelect(const PreferenceOption& option) {
 
 // XScreenSaver quotes what is typed for the shell, so the text reaches the option as one
 // argument; an empty field (every text's default) passes nothing.
-std::string TextField(const PreferenceOption& option) {
-    return "    <string id=\"" + Id(option.name) + "\" _label=\"" + Label(EntryOf(option)) + "\" arg=\"-" +
-           option.name + " %\"/>\n";
+std::string TextField(const PreferenceEntry& entry) {
+    return "    <string id=\"" + Id(entry.option.name) + "\" _label=\"" + Label(entry) + "\" arg=\"-" +
+           entry.option.name + " %\"/>\n";
 }
 
 std::string Group(const char* tag, const std::vector<std::string>& widgets, size_t from, size_t to) {
@@ -124,14 +113,24 @@ std::string Columns(const std::vector<std::string>& left, const std::vector<std:
 // characters, font and message under them, the switches in rows of five.
 std::string XScreenSaverXml() {
     std::vector<std::string> column = {FrameRateSlider()}, under, switches, texts;
-    for (const PreferenceOption& option : PreferenceOptions()) {
-        switch (option.kind) {
-            case OptionKind::Number: column.push_back(Slider(option)); break;
-            case OptionKind::Mode: under.insert(under.begin(), ModeSelect(option)); break;
-            case OptionKind::Colour: under.push_back(ColourField(option)); break;
-            case OptionKind::Switch: switches.push_back(Switch(option)); break;
-            case OptionKind::Glyphs: texts.insert(texts.begin(), GlyphSelect(option)); break;
-            case OptionKind::Text: texts.push_back(TextField(option)); break;
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        if (!entry.option.name) continue;
+        const bool named = !entry.choices.empty();
+        switch (entry.kind()) {
+            case PreferenceKind::Whole:
+                if (named)
+                    under.insert(under.begin(), Select(entry));
+                else
+                    column.push_back(Slider(entry));
+                break;
+            case PreferenceKind::Colour: under.push_back(ColourField(entry)); break;
+            case PreferenceKind::Flag: switches.push_back(Switch(entry)); break;
+            case PreferenceKind::Text:
+                if (named)
+                    texts.insert(texts.begin(), Select(entry));
+                else
+                    texts.push_back(TextField(entry));
+                break;
         }
     }
     switches.push_back("    <boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"-fps\"/>\n");

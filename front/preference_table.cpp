@@ -6,34 +6,37 @@
 
 namespace {
 
-using BoolField = bool* (*)(PreferenceFields);
-using IntField = int32_t* (*)(PreferenceFields);
-using UnsignedField = uint32_t* (*)(PreferenceFields);
-using FloatField = float* (*)(PreferenceFields);
-using TextField = std::string* (*)(PreferenceFields);
-
-PreferenceEntry Flag(const char* key, bool initial, BoolField field, const char* label) {
-    return {key, initial, field, std::nullopt, std::nullopt, {label}};
+PreferenceEntry Flag(const char* key, ViewFlag member, bool initial, const char* label) {
+    return {{key}, member, initial, std::nullopt, std::nullopt, {label}};
 }
 
-PreferenceEntry Whole(const char* key, int32_t initial, IntField field, PreferenceBounds offered, PreferenceBounds safe,
-                      PreferenceLabel label) {
-    return {key, initial, field, safe, offered, label};
+PreferenceEntry Flag(const char* key, bool SETTINGS::*member, bool initial, const char* label) {
+    return {{key}, member, initial, std::nullopt, std::nullopt, {label}};
 }
 
-PreferenceEntry Whole(const char* key, int32_t initial, UnsignedField field, PreferenceBounds offered,
-                      PreferenceBounds safe, PreferenceLabel label) {
-    return {key, initial, field, safe, offered, label};
+template <typename Integer>
+PreferenceEntry Whole(const char* key, Integer SETTINGS::*member, int32_t initial, PreferenceBounds offered,
+                      PreferenceBounds safe, PreferenceLabel label, std::vector<PreferenceChoice> names = {}) {
+    return {{key}, member, initial, safe, offered, label, std::move(names)};
 }
 
-PreferenceEntry Decimal(const char* key, float initial, FloatField field, const char* label = nullptr) {
-    return {key, initial, field, std::nullopt, std::nullopt, {label}};
+PreferenceEntry Colour(std::vector<const char*> keys, colour4d SETTINGS::*member, colour4d initial, const char* label) {
+    return {std::move(keys), member, initial, std::nullopt, std::nullopt, {label}};
 }
 
-PreferenceEntry Text(const char* key, const char* initial, TextField field, const char* label,
+PreferenceEntry Text(const char* key, std::string SETTINGS::*member, const char* initial, const char* label,
                      std::vector<PreferenceChoice> choices = {}) {
-    return {key, initial, field, std::nullopt, std::nullopt, {label}, std::move(choices)};
+    return {{key}, member, std::string(initial), std::nullopt, std::nullopt, {label}, std::move(choices)};
 }
+
+// The sheet's rules, on what its controls show: the flat mode has no camera motion, the 3-D
+// mode no shading; the forward speed is the user's only when the flight is steady.
+bool NotFlat(const SETTINGS& s) { return s.MODE != 1; }
+bool NotThreeD(const SETTINGS& s) { return s.MODE != 0; }
+bool FliesForward(const SETTINGS& s) { return NotFlat(s) && s.FORWARDMOTION; }
+bool SteadyFlight(const SETTINGS& s) { return FliesForward(s) && !s.RANDFORWARDSPEED; }
+bool ClockShown(const SETTINGS& s) { return s.SHOWCLOCK; }
+bool OwnGlyphs(const SETTINGS& s) { return s.GLYPHSET == kCustomGlyphSet; }
 
 // The only values that break the saver: a glyph size below 1 divides by zero, a fall speed
 // below -29 takes a remainder by zero or a negative number, a negative line count cannot be
@@ -61,67 +64,152 @@ constexpr PreferenceBounds kFrameDelayBounds{0, 10000000};
 constexpr PreferenceBounds kBatteryMaxFpsBounds{0, 240};
 
 std::vector<PreferenceEntry> BuildTable() {
-    using F = PreferenceFields;
+    using S = SETTINGS;
     return {
-        {kVersionKey, kVersionMark, std::monostate{}, std::nullopt},
-        Flag(
-            "MainMonitorOnly", false, [](F f) { return &f.MainMonitorOnly; }, "Main monitor only"),
-        Whole("GlyphSize", 15, [](F f) { return &f.settings.GLYPHSIZE; }, {5, 60}, kGlyphSizeBounds,
-              {"Glyph size", "Small", "Large"}),
-        Whole("LineDensity", 600, [](F f) { return &f.settings.TOT_NUM_LINES; }, {50, 5000}, kLineCountBounds,
-              {"Number of lines", "Few", "Many"}),
-        Whole("FallSpeed", 80, [](F f) { return &f.settings.FALLSPEED; }, {0, 300}, kFallSpeedBounds,
-              {"Fall speed", "Slow", "Fast"}),
-        Whole("ForwardSpeed", 20, [](F f) { return &f.settings.FORWARDSPEED; }, {0, 100}, kForwardSpeedBounds,
-              {"Forward speed", "Slow", "Fast"}),
-        Whole("ClockSize", 90, [](F f) { return &f.settings.CLOCKSIZE; }, {20, 300}, kClockSizeBounds,
-              {"Clock size", "Small", "Large"}),
-        Whole("3DMode", 0, [](F f) { return &f.settings.MODE; }, {0, 2}, kModeBounds,
-              {"Display mode"}),  // 3-D, flat, random
-        Whole("FrameDelay", 0, [](F f) { return &f.settings.FRAMEDELAY; }, {0, 100000}, kFrameDelayBounds,
-              {"Frame rate", "Low", "High", true}),
-        Whole("BatteryMaxFPS", 20, [](F f) { return &f.settings.BATTERYMAXFPS; }, kBatteryMaxFpsBounds,
-              kBatteryMaxFpsBounds, {"Frame rate on battery", "No cap", "240 fps"}),
-        Flag(
-            "MoveForward", true, [](F f) { return &f.settings.FORWARDMOTION; }, "Fly forward"),
-        Flag(
-            "MoveSideways", false, [](F f) { return &f.settings.SIDEWAYSMOTION; }, "Sideways drift"),
-        Flag(
-            "RandomForward", true, [](F f) { return &f.settings.RANDFORWARDSPEED; }, "Random forward speed"),
-        Flag(
-            "ShowClock", false, [](F f) { return &f.settings.SHOWCLOCK; }, "Show the clock"),
-        Flag(
-            "Clock12Hr", false, [](F f) { return &f.settings.CLOCK12HR; }, "12-hour clock"),
-        Flag(
-            "CamRotation", true, [](F f) { return &f.settings.CAMROTATION; }, "Rotate the camera"),
-        Flag(
-            "Shaded2D", true, [](F f) { return &f.settings.SHADED2D; }, "Shaded columns (2-D)"),
-        Flag(
-            "Banners", true, [](F f) { return &f.settings.BANNERS; }, "Show the intro and banners"),
-        Decimal(
-            "Col1R", 0.0f, [](F f) { return &f.settings.Col1.r; }, "Code colour"),
-        Decimal("Col1G", 0.7f, [](F f) { return &f.settings.Col1.g; }),
-        Decimal("Col1B", 0.0f, [](F f) { return &f.settings.Col1.b; }),
-        Decimal(
-            "Col2R", 0.4f, [](F f) { return &f.settings.Col2.r; }, "Highlight colour"),
-        Decimal("Col2G", 1.0f, [](F f) { return &f.settings.Col2.g; }),
-        Decimal("Col2B", 0.8f, [](F f) { return &f.settings.Col2.b; }),
-        Decimal(
-            "BGColR", 0.0f, [](F f) { return &f.settings.BGCol.r; }, "Background colour"),
-        Decimal("BGColG", 0.0f, [](F f) { return &f.settings.BGCol.g; }),
-        Decimal("BGColB", 0.0f, [](F f) { return &f.settings.BGCol.b; }),
-        Text("GlyphSet", "design", [](F f) { return &f.settings.GLYPHSET; }, "Glyph set",
-             {std::begin(kGlyphSets), std::end(kGlyphSets)}),
-        Text(
-            "CustomGlyphs", "", [](F f) { return &f.settings.CUSTOMGLYPHS; }, "Your own characters"),
-        Text(
-            "GlyphFont", "", [](F f) { return &f.settings.GLYPHFONT; }, "Font"),
-        Text(
-            "Message", "", [](F f) { return &f.settings.MESSAGE; }, "Your message"),
+        Flag("MainMonitorOnly", ViewFlag{}, false, "Main monitor only")
+            .named("main-monitor-only", "animate on the main monitor only")
+            .inSheet("oMainMonitorOnly"),
+        Whole("GlyphSize", &S::GLYPHSIZE, 15, {5, 60}, kGlyphSizeBounds, {"Glyph size", "Small", "Large"})
+            .named("glyph-size", "size of the glyphs")
+            .inSheet("oGlyphSize"),
+        Whole("LineDensity", &S::TOT_NUM_LINES, 600, {50, 5000}, kLineCountBounds, {"Number of lines", "Few", "Many"})
+            .named("lines", "number of glyph columns")
+            .inSheet("oLineDensity"),
+        Whole("FallSpeed", &S::FALLSPEED, 80, {0, 300}, kFallSpeedBounds, {"Fall speed", "Slow", "Fast"})
+            .named("fall-speed", "how fast the columns fall")
+            .inSheet("oFallSpeed"),
+        Whole("ForwardSpeed", &S::FORWARDSPEED, 20, {0, 100}, kForwardSpeedBounds, {"Forward speed", "Slow", "Fast"})
+            .named("forward-speed", "speed of the forward flight")
+            .inSheet("oForwardSpeed", SteadyFlight),
+        Whole("ClockSize", &S::CLOCKSIZE, 90, {20, 300}, kClockSizeBounds, {"Clock size", "Small", "Large"})
+            .named("clock-size", "size of the clock's characters")
+            .inSheet("oClockSize", ClockShown),
+        Whole("3DMode", &S::MODE, 0, kModeBounds, kModeBounds, {"Display mode"}, {std::begin(kModes), std::end(kModes)})
+            .named("mode", "3d: the 3-D field; 2d: flat columns; random: either, each start")
+            .inSheet("o2DMode"),
+        // Its options are --max-fps and -delay, which also take effect without the store.
+        Whole("FrameDelay", &S::FRAMEDELAY, 0, {0, 100000}, kFrameDelayBounds, {"Frame rate", "Low", "High", true})
+            .inSheet("oFrameRate"),
+        Whole("BatteryMaxFPS", &S::BATTERYMAXFPS, 20, kBatteryMaxFpsBounds, kBatteryMaxFpsBounds,
+              {"Frame rate on battery", "No cap", "240 fps", false, "%d fps"})
+            .named("battery-max-fps",
+                   "at most N frames per second on battery or in the power-saver profile (0: no cap)")
+            .inSheet("oBatteryMaxFps"),
+        Flag("MoveForward", &S::FORWARDMOTION, true, "Fly forward")
+            .named("forward", "fly forward through the field (3-D mode)")
+            .inSheet("oForwardMove", NotFlat),
+        Flag("MoveSideways", &S::SIDEWAYSMOTION, false, "Sideways drift")
+            .named("sideways", "drift the columns sideways (3-D mode)")
+            .inSheet("oSideMove", NotFlat),
+        Flag("RandomForward", &S::RANDFORWARDSPEED, true, "Random forward speed")
+            .named("random-forward", "vary the forward speed at random")
+            .inSheet("oRandomMove", FliesForward),
+        Flag("ShowClock", &S::SHOWCLOCK, false, "Show the clock")
+            .named("clock", "show the time as a clock of glyphs")
+            .inSheet("oShowClock"),
+        Flag("Clock12Hr", &S::CLOCK12HR, false, "12-hour clock")
+            .named("clock-12h", "show 12-hour time")
+            .inSheet("o12HrClock", ClockShown),
+        Flag("CamRotation", &S::CAMROTATION, true, "Rotate the camera")
+            .named("rotate", "swing the camera about the field (3-D mode)")
+            .inSheet("oCodeRotation", NotFlat),
+        Flag("Shaded2D", &S::SHADED2D, true, "Shaded columns (2-D)")
+            .named("shaded", "give each column a brightness of its own (2-D mode)")
+            .inSheet("oShadedLines", NotThreeD),
+        Flag("Banners", &S::BANNERS, true, "Show the intro and banners")
+            .named("banners", "show the intro and the sliding banners (the clock is its own switch)")
+            .inSheet("oBanners"),
+        Colour({"Col1R", "Col1G", "Col1B"}, &S::Col1, {0.0f, 0.7f, 0.0f}, "Code colour")
+            .named("code-colour", "colour of the glyphs")
+            .alsoNamed({"code-color"})
+            .inSheet("oCodeColour"),
+        Colour({"Col2R", "Col2G", "Col2B"}, &S::Col2, {0.4f, 1.0f, 0.8f}, "Highlight colour")
+            .named("highlight-colour", "colour of each column's leading glyph and of the clock")
+            .alsoNamed({"highlight-color"})
+            .inSheet("oHighlightColour"),
+        Colour({"BGColR", "BGColG", "BGColB"}, &S::BGCol, {0.0f, 0.0f, 0.0f}, "Background colour")
+            .named("background-colour", "background colour")
+            .alsoNamed({"background-color"})
+            .inSheet("oBGColour"),
+        Text("GlyphSet", &S::GLYPHSET, "design", "Glyph set", {std::begin(kGlyphSets), std::end(kGlyphSets)})
+            .named("glyphs",
+                   "what falls: a glyph set by name, or any other text, whose characters then make your "
+                   "own set")
+            .shownAs(nullptr, "--glyphs katakana")
+            .otherTextGoesTo("CustomGlyphs")
+            .inSheet("oGlyphSet")
+            .followedLive(),
+        Text("CustomGlyphs", &S::CUSTOMGLYPHS, "", "Your own characters")
+            .named("custom-glyphs",
+                   "the characters of your own set, taken as they are (even a set's name); --glyphs custom chooses "
+                   "that set")
+            .shownAs("TEXT", "--glyphs custom --custom-glyphs '<>{}[]'")
+            .inSheet("oCustomGlyphs", OwnGlyphs)
+            .followedLive(),
+        Text("GlyphFont", &S::GLYPHFONT, "", "Font")
+            .named("font", "the glyphs' font: a font family or a font file ('' the program's own fonts)")
+            .shownAs("NAME", "--font 'DejaVu Sans Mono'")
+            .inSheet("oGlyphFont")
+            .emptyWhenTicked("oDefaultFont")
+            .followedLive(),
+        Text("Message", &S::MESSAGE, "", "Your message")
+            .named("message", "a text that a column spells now and then ('' none)")
+            .shownAs("TEXT", "--message 'Wake up'")
+            .inSheet("oMessage")
+            .followedLive(),
     };
 }
 
 }  // namespace
+
+PreferenceKind PreferenceEntry::kind() const {
+    switch (member.index()) {
+        case 0:
+        case 1: return PreferenceKind::Flag;
+        case 2:
+        case 3: return PreferenceKind::Whole;
+        case 4: return PreferenceKind::Colour;
+        default: return PreferenceKind::Text;
+    }
+}
+
+PreferenceEntry PreferenceEntry::named(const char* name, const char* help) && {
+    option.name = name;
+    option.help = help;
+    return std::move(*this);
+}
+
+PreferenceEntry PreferenceEntry::alsoNamed(std::vector<const char*> names) && {
+    option.aliases = std::move(names);
+    return std::move(*this);
+}
+
+PreferenceEntry PreferenceEntry::shownAs(const char* metavar, const char* example) && {
+    option.metavar = metavar;
+    option.example = example;
+    return std::move(*this);
+}
+
+PreferenceEntry PreferenceEntry::otherTextGoesTo(const char* key) && {
+    option.otherTextKey = key;
+    return std::move(*this);
+}
+
+PreferenceEntry PreferenceEntry::inSheet(const char* id, bool (*enabled)(const SETTINGS&)) && {
+    control.id = id;
+    control.enabled = enabled;
+    return std::move(*this);
+}
+
+PreferenceEntry PreferenceEntry::emptyWhenTicked(const char* toggle) && {
+    control.emptyToggle = toggle;
+    return std::move(*this);
+}
+
+PreferenceEntry PreferenceEntry::followedLive() && {
+    control.live = true;
+    return std::move(*this);
+}
 
 const std::vector<PreferenceEntry>& PreferenceTable() {
     static const std::vector<PreferenceEntry> table = BuildTable();
@@ -129,21 +217,38 @@ const std::vector<PreferenceEntry>& PreferenceTable() {
 }
 
 const std::vector<const PreferenceEntry*>& PreferenceReadOrder() {
-    // The table's order without the version mark, except that the mode is read first of the integers.
+    // The table's order, except that the mode is read first of the integers.
     static const std::vector<const PreferenceEntry*> order = [] {
-        std::vector<const PreferenceEntry*> keys;
-        for (const PreferenceEntry& entry : PreferenceTable())
-            if (!std::holds_alternative<std::monostate>(entry.field)) keys.push_back(&entry);
-        auto mode = std::find(keys.begin(), keys.end(), FindPreference("3DMode"));
-        std::rotate(keys.begin() + 1, mode, mode + 1);
-        return keys;
+        std::vector<const PreferenceEntry*> rows;
+        for (const PreferenceEntry& entry : PreferenceTable()) rows.push_back(&entry);
+        auto mode = std::find(rows.begin(), rows.end(), FindPreference("3DMode"));
+        std::rotate(rows.begin() + 1, mode, mode + 1);
+        return rows;
     }();
     return order;
 }
 
 const PreferenceEntry* FindPreference(std::string_view key) {
     for (const PreferenceEntry& entry : PreferenceTable())
-        if (key == entry.key) return &entry;
+        for (const char* stored : entry.keys)
+            if (key == stored) return &entry;
+    return nullptr;
+}
+
+const PreferenceEntry* FindPreferenceOption(std::string_view name, bool* negated) {
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        if (!entry.option.name) continue;
+        std::vector<const char*> names = entry.option.aliases;
+        names.insert(names.begin(), entry.option.name);
+        for (const char* known : names) {
+            const bool no = entry.kind() == PreferenceKind::Flag && name.size() > 3 && name.substr(0, 3) == "no-" &&
+                            name.substr(3) == known;
+            if (name == known || no) {
+                if (negated) *negated = no;
+                return &entry;
+            }
+        }
+    }
     return nullptr;
 }
 
@@ -154,4 +259,69 @@ std::string ChoiceNames(const PreferenceEntry& entry) {
         names += entry.choices[i].name;
     }
     return names;
+}
+
+std::string Metavar(const PreferenceEntry& entry) {
+    switch (entry.kind()) {
+        case PreferenceKind::Flag: return "";
+        case PreferenceKind::Colour: return "COLOUR";
+        case PreferenceKind::Whole: {
+            if (entry.choices.empty()) return "N";
+            std::string names;
+            for (const PreferenceChoice& choice : entry.choices)
+                names += (names.empty() ? "" : "|") + std::string(choice.name);
+            return names;
+        }
+        case PreferenceKind::Text:
+            if (entry.option.otherTextKey) return "SET|TEXT";
+            return entry.option.metavar ? entry.option.metavar : "TEXT";
+    }
+    return "";
+}
+
+PreferenceValue ValueOf(const PreferenceEntry& entry, bool mainMonitorOnly, const SETTINGS& settings) {
+    return VisitField(entry, mainMonitorOnly, settings, [](const auto& field) -> PreferenceValue {
+        using Field = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, uint32_t>)
+            return static_cast<int32_t>(field);
+        else
+            return field;
+    });
+}
+
+void SetValue(const PreferenceEntry& entry, PreferenceFields fields, const PreferenceValue& value) {
+    VisitField(entry, fields.MainMonitorOnly, fields.settings, [&](auto& field) {
+        using Field = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, bool> || std::is_same_v<Field, std::string>) {
+            field = std::get<Field>(value);
+        } else if constexpr (std::is_same_v<Field, colour4d>) {
+            const colour4d& colour = std::get<colour4d>(value);
+            field.r = colour.r;
+            field.g = colour.g;
+            field.b = colour.b;
+        } else {
+            field = static_cast<Field>(std::get<int32_t>(value));
+        }
+    });
+}
+
+bool SameSettings(const SETTINGS& a, const SETTINGS& b) {
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        const bool same = std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<decltype(member), ViewFlag>) {
+                    return true;
+                } else {
+                    const auto& x = a.*member;
+                    const auto& y = b.*member;
+                    if constexpr (std::is_same_v<std::decay_t<decltype(x)>, colour4d>)
+                        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+                    else
+                        return x == y;
+                }
+            },
+            entry.member);
+        if (!same) return false;
+    }
+    return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <type_traits>
 
 #include "base/log.h"
 #include "base/log_once.h"
@@ -13,77 +12,64 @@
 
 namespace {
 
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-template <typename... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-void WriteDefault(PreferenceStore& store, const PreferenceEntry& entry) {
-    const std::string key = entry.key;
-    std::visit(Overloaded{
-                   [&](const char* text) { store.setString(text, key); },
-                   [&](bool value) { store.setBool(value, key); },
-                   [&](int32_t value) { store.setInteger(value, key); },
-                   [&](float value) { store.setFloat(value, key); },
-               },
-               entry.defaultValue);
+// The value as the store takes it: a colour as its three components under its three keys.
+void WriteValue(PreferenceStore& store, const PreferenceEntry& entry, const PreferenceValue& value) {
+    switch (entry.kind()) {
+        case PreferenceKind::Flag: store.setBool(std::get<bool>(value), entry.key()); break;
+        case PreferenceKind::Whole: store.setInteger(std::get<int32_t>(value), entry.key()); break;
+        case PreferenceKind::Text: store.setString(std::get<std::string>(value), entry.key()); break;
+        case PreferenceKind::Colour: {
+            const colour4d& colour = std::get<colour4d>(value);
+            const float components[] = {colour.r, colour.g, colour.b};
+            for (size_t i = 0; i < entry.keys.size(); ++i) store.setFloat(components[i], entry.keys[i]);
+            break;
+        }
+    }
 }
 
-void WriteField(PreferenceStore& store, const PreferenceEntry& entry, PreferenceFields fields) {
-    const std::string key = entry.key;
-    std::visit(
-        Overloaded{
-            [](std::monostate) {},
-            [&](bool* (*field)(PreferenceFields)) { store.setBool(*field(fields), key); },
-            [&](int32_t* (*field)(PreferenceFields)) { store.setInteger(*field(fields), key); },
-            [&](uint32_t* (*field)(PreferenceFields)) { store.setInteger(static_cast<int32_t>(*field(fields)), key); },
-            [&](float* (*field)(PreferenceFields)) { store.setFloat(*field(fields), key); },
-            [&](std::string* (*field)(PreferenceFields)) { store.setString(*field(fields), key); },
-        },
-        entry.field);
-}
-
-// Every float the table binds is a colour component, 0 to 1.
-float ColourComponent(const PreferenceStore& store, const PreferenceEntry& entry) {
-    const float initial = std::get<float>(entry.defaultValue);
-    const std::optional<float> value = store.findFloat(entry.key);
+// A colour component, 0 to 1: one that is not a number gets its default, one outside is clamped.
+float ColourComponent(const PreferenceStore& store, const char* key, float initial) {
+    const std::optional<float> value = store.findFloat(key);
     if (!value) return initial;
     const float kept = !std::isfinite(*value) ? initial : std::clamp(*value, 0.0f, 1.0f);
     if (kept != *value) {
         // Once per process, however many views read it.
         LogOnce::process().say(LogLevel::Warning,
-                               "the preference %s=%g in %s is not a colour component from 0 to 1; using %g", entry.key,
+                               "the preference %s=%g in %s is not a colour component from 0 to 1; using %g", key,
                                static_cast<double>(*value), store.path().c_str(), static_cast<double>(kept));
     }
     return kept;
+}
+
+colour4d StoredColour(const PreferenceStore& store, const PreferenceEntry& entry) {
+    const colour4d initial = std::get<colour4d>(entry.defaultValue);
+    return {ColourComponent(store, entry.keys[0], initial.r), ColourComponent(store, entry.keys[1], initial.g),
+            ColourComponent(store, entry.keys[2], initial.b)};
 }
 
 // A stored integer within the entry's safe bounds, with one line when it was not. An unsigned
 // field takes the stored bits, so its bounds hold for them read unsigned: a stored -1 is the
 // largest such value, not the smallest.
 template <typename Integer>
-Integer BoundedInteger(const PreferenceStore& store, const PreferenceEntry& entry) {
-    const int32_t stored = store.findInteger(entry.key).value_or(std::get<int32_t>(entry.defaultValue));
+int32_t BoundedInteger(const PreferenceStore& store, const PreferenceEntry& entry) {
+    const int32_t stored = store.findInteger(entry.key()).value_or(std::get<int32_t>(entry.defaultValue));
     const Integer value = static_cast<Integer>(stored);
-    if (!entry.safe) return value;
+    if (!entry.safe) return stored;
     const Integer kept =
         std::clamp(value, static_cast<Integer>(entry.safe->min), static_cast<Integer>(entry.safe->max));
     if (kept != value)
-        LogOnce::process().sayLine(LogLevel::Warning, "the preference " + std::string(entry.key) + "=" +
-                                                          std::to_string(stored) + " in " + store.path() +
-                                                          " is outside " + std::to_string(entry.safe->min) + " to " +
-                                                          std::to_string(entry.safe->max) + "; using " +
-                                                          std::to_string(kept));
-    return kept;
+        LogOnce::process().sayLine(
+            LogLevel::Warning, "the preference " + std::string(entry.key()) + "=" + std::to_string(stored) + " in " +
+                                   store.path() + " is outside " + std::to_string(entry.safe->min) + " to " +
+                                   std::to_string(entry.safe->max) + "; using " + std::to_string(kept));
+    return static_cast<int32_t>(kept);
 }
 
 // A stored text as it is, unless it is too long, not UTF-8 or not one of the entry's choices:
 // then its default, with one line.
 std::string TextPreference(const PreferenceStore& store, const PreferenceEntry& entry) {
-    const std::string initial = std::get<const char*>(entry.defaultValue);
-    const std::optional<std::string> value = store.getString(entry.key);
+    const std::string& initial = std::get<std::string>(entry.defaultValue);
+    const std::optional<std::string> value = store.getString(entry.key());
     if (!value) return initial;
     std::string why;
     if (value->size() > kMostTextBytes)
@@ -95,26 +81,22 @@ std::string TextPreference(const PreferenceStore& store, const PreferenceEntry& 
                           [&](const PreferenceChoice& choice) { return *value == choice.name; }))
         why = "names none of " + ChoiceNames(entry);
     if (why.empty()) return *value;
-    LogOnce::process().sayLine(LogLevel::Warning, "the preference " + std::string(entry.key) + " in " + store.path() +
+    LogOnce::process().sayLine(LogLevel::Warning, "the preference " + std::string(entry.key()) + " in " + store.path() +
                                                       " " + why + "; using '" + initial + "'");
     return initial;
 }
 
 // An absent or unreadable value reads as its default.
-void ReadField(const PreferenceStore& store, const PreferenceEntry& entry, PreferenceFields fields) {
-    const std::string key = entry.key;
-    std::visit(
-        Overloaded{
-            [](std::monostate) {},
-            [&](bool* (*field)(PreferenceFields)) {
-                *field(fields) = store.findBool(key).value_or(std::get<bool>(entry.defaultValue));
-            },
-            [&](int32_t* (*field)(PreferenceFields)) { *field(fields) = BoundedInteger<int32_t>(store, entry); },
-            [&](uint32_t* (*field)(PreferenceFields)) { *field(fields) = BoundedInteger<uint32_t>(store, entry); },
-            [&](float* (*field)(PreferenceFields)) { *field(fields) = ColourComponent(store, entry); },
-            [&](std::string* (*field)(PreferenceFields)) { *field(fields) = TextPreference(store, entry); },
-        },
-        entry.field);
+PreferenceValue ReadValue(const PreferenceStore& store, const PreferenceEntry& entry) {
+    switch (entry.kind()) {
+        case PreferenceKind::Flag: return store.findBool(entry.key()).value_or(std::get<bool>(entry.defaultValue));
+        case PreferenceKind::Whole:
+            return std::holds_alternative<uint32_t SETTINGS::*>(entry.member) ? BoundedInteger<uint32_t>(store, entry)
+                                                                              : BoundedInteger<int32_t>(store, entry);
+        case PreferenceKind::Colour: return StoredColour(store, entry);
+        case PreferenceKind::Text: return TextPreference(store, entry);
+    }
+    return entry.defaultValue;
 }
 
 bool HasVersionMark(const std::optional<std::string>& version) { return version && *version == kVersionMark; }
@@ -132,8 +114,8 @@ void ReadStoredPreferences(const PreferenceStore& store, bool& mainMonitorOnly, 
         UseDefaults(mainMonitorOnly, settings);
         return;
     }
-    PreferenceFields fields{mainMonitorOnly, settings};
-    for (const PreferenceEntry* entry : PreferenceReadOrder()) ReadField(store, *entry, fields);
+    const PreferenceFields fields{mainMonitorOnly, settings};
+    for (const PreferenceEntry* entry : PreferenceReadOrder()) SetValue(*entry, fields, ReadValue(store, *entry));
 }
 
 void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& settings) {
@@ -155,7 +137,8 @@ void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& se
             }
             keptAs = kept.path;
         }
-        for (const PreferenceEntry& entry : PreferenceTable()) WriteDefault(store, entry);
+        store.setString(kVersionMark, kVersionKey);
+        for (const PreferenceEntry& entry : PreferenceTable()) WriteValue(store, entry, entry.defaultValue);
         // Said after the save, so that the line says what happened (the store names a failure).
         const bool written = store.synchronize();
         if (!keptAs.empty())
@@ -166,11 +149,8 @@ void ReadPreferences(PreferenceStore& store, bool& mainMonitorOnly, SETTINGS& se
 }
 
 bool WritePreferences(PreferenceStore& store, bool mainMonitorOnly, const SETTINGS& settings) {
-    // The accessors hand out writable fields, so they work on copies here.
-    bool flag = mainMonitorOnly;
-    SETTINGS record = settings;
-    PreferenceFields fields{flag, record};
-    for (const PreferenceEntry& entry : PreferenceTable()) WriteField(store, entry, fields);
+    for (const PreferenceEntry& entry : PreferenceTable())
+        WriteValue(store, entry, ValueOf(entry, mainMonitorOnly, settings));
     return store.synchronize();
 }
 

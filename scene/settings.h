@@ -22,8 +22,8 @@ struct SETTINGS {
     bool CLOCK12HR = false;
     uint32_t CLOCKSIZE = 0;
     bool CAMROTATION = false;
-    bool BANNERS = true;     // the intro and the sliding banners over the field
-    int32_t FRAMEDELAY = 0;  // the least microseconds between frames on a display; 0: the display's rate
+    bool BANNERS = true;        // the intro and the sliding banners over the field
+    int32_t FRAMEDELAY = 0;     // the least microseconds between frames on a display; 0: the display's rate
     int32_t BATTERYMAXFPS = 0;  // the frame-rate cap on battery or in a power-saving profile; 0: none
     // What falls: a glyph-set name ("design", "katakana", "latin", "digits", "binary",
     // "hexadecimal", "dna", "custom"), the characters of "custom" (UTF-8), a fontconfig family
@@ -33,7 +33,3 @@ struct SETTINGS {
     std::string GLYPHFONT;
     std::string MESSAGE;
 };
-
-// Field by field, colours by all four components.
-bool operator==(const SETTINGS& a, const SETTINGS& b);
-inline bool operator!=(const SETTINGS& a, const SETTINGS& b) { return !(a == b); }

@@ -1,8 +1,9 @@
 #include "sheet/configure_sheet.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cctype>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,84 +16,118 @@
 
 namespace {
 
-const PreferenceBounds& Offered(const char* key) { return *FindPreference(key)->offered; }
-
-// The slider as the XScreenSaver dialog shows it: the table's range and the words at its ends.
-void OfferRange(IntegerField* field, const char* key) {
-    const PreferenceEntry& entry = *FindPreference(key);
-    field->setRange(entry.offered->min, entry.offered->max);
-    field->setEnds(entry.label.low, entry.label.high, entry.label.inverted);
-}
-
 int State(bool on) { return on ? 1 : 0; }
 bool On(const CheckBox* box) { return box->state() == 1; }
-
-// The glyph set's place in the table's choices; an unknown name shows as the default, the first.
-int GlyphSetIndex(const std::string& name) {
-    const std::vector<PreferenceChoice>& sets = FindPreference("GlyphSet")->choices;
-    for (size_t i = 0; i < sets.size(); ++i)
-        if (name == sets[i].name) return static_cast<int>(i);
-    return 0;
-}
 
 SheetColour DeviceColour(const colour4d& colour) { return SheetColour{colour.r, colour.g, colour.b, 1.0}; }
 
 // Red, green and blue from the well; the record's alpha is left as it is.
-void TakeColour(const ColourButton* well, colour4d& colour) {
+colour4d TakeColour(const ColourButton* well, colour4d colour) {
     const SheetColour chosen = well->color();
     colour.r = static_cast<float>(chosen.red);
     colour.g = static_cast<float>(chosen.green);
     colour.b = static_cast<float>(chosen.blue);
+    return colour;
+}
+
+// An integer field's value, unsigned ones as they are.
+long long WholeValue(const PreferenceEntry& entry, bool flag, const SETTINGS& settings) {
+    return VisitField(entry, flag, settings, [](const auto& field) -> long long {
+        if constexpr (std::is_integral_v<std::decay_t<decltype(field)>>)
+            return static_cast<long long>(field);
+        else
+            return 0;
+    });
+}
+
+// A choice's place among the row's choices; an unknown name shows as the default, the first.
+int ChoiceIndex(const PreferenceEntry& entry, const std::string& name) {
+    for (size_t i = 0; i < entry.choices.size(); ++i)
+        if (name == entry.choices[i].name) return static_cast<int>(i);
+    return 0;
+}
+
+// The option's help as a sentence, for a control the interface file does not describe.
+std::string Tooltip(const PreferenceEntry& entry) {
+    std::string text = entry.option.help ? entry.option.help : "";
+    if (text.empty()) return text;
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text + ".";
 }
 
 }  // namespace
 
+Control* ConfigureSheet::findControl(const std::string& id) const {
+    for (const Binding& binding : bindings_) {
+        if (binding.entry->control.id == id) return binding.control;
+        if (binding.emptyToggle && binding.entry->control.emptyToggle == id) return binding.emptyToggle;
+    }
+    return nullptr;
+}
+
 // The controls as one set of values: what fill and the defaults action both put in.
-void ConfigureSheet::fillControls(bool mainMonitorOnly, const SETTINGS& s) {
-    ConfigureSheet& view = *this;
-    view.oMainMonitorOnly->setState(State(mainMonitorOnly));
-    view.oGlyphSize->setValue(s.GLYPHSIZE);
-    view.oLineDensity->setValue(s.TOT_NUM_LINES);
-    view.oForwardSpeed->setValue(s.FORWARDSPEED);
-    view.oFallSpeed->setValue(s.FALLSPEED);
-    view.oClockSize->setValue(static_cast<int>(std::min<uint32_t>(s.CLOCKSIZE, Offered("ClockSize").max)));
-    // Every mode from 2 up means a random choice: it shows as the pop-up's last item.
-    view.o2DMode->select(static_cast<int>(std::min<uint32_t>(s.MODE, Offered("3DMode").max)));
-    view.oShowClock->setState(State(s.SHOWCLOCK));
-    view.o12HrClock->setState(State(s.CLOCK12HR));
-    view.oForwardMove->setState(State(s.FORWARDMOTION));
-    view.oSideMove->setState(State(s.SIDEWAYSMOTION));
-    view.oRandomMove->setState(State(s.RANDFORWARDSPEED));
-    view.oCodeRotation->setState(State(s.CAMROTATION));
-    view.oShadedLines->setState(State(s.SHADED2D));
-    view.oBanners->setState(State(s.BANNERS));
-    view.oFrameRate->setValue(s.FRAMEDELAY);
-    view.oBatteryMaxFps->setValue(s.BATTERYMAXFPS);
-    view.oCodeColour->setColor(DeviceColour(s.Col1));
-    view.oHighlightColour->setColor(DeviceColour(s.Col2));
-    view.oBGColour->setColor(DeviceColour(s.BGCol));
-    view.oGlyphSet->select(GlyphSetIndex(s.GLYPHSET));
-    view.oCustomGlyphs->setText(s.CUSTOMGLYPHS);
-    view.oDefaultFont->setState(State(s.GLYPHFONT.empty()));
-    // The button keeps the last family chosen while the program's own font is used.
-    if (!s.GLYPHFONT.empty()) view.oGlyphFont->setFamily(s.GLYPHFONT);
-    view.oMessage->setText(s.MESSAGE);
+void ConfigureSheet::fillControls(bool mainMonitorOnly, const SETTINGS& settings) {
+    for (const Binding& binding : bindings_) {
+        const PreferenceEntry& entry = *binding.entry;
+        const PreferenceValue value = ValueOf(entry, mainMonitorOnly, settings);
+        if (auto* box = dynamic_cast<CheckBox*>(binding.control)) {
+            box->setState(State(std::get<bool>(value)));
+        } else if (auto* slider = dynamic_cast<IntegerField*>(binding.control)) {
+            const long long whole = WholeValue(entry, mainMonitorOnly, settings);
+            slider->setValue(static_cast<int>(std::clamp<long long>(whole, entry.offered->min, entry.offered->max)));
+        } else if (auto* choice = dynamic_cast<ChoiceBox*>(binding.control)) {
+            // An integer past the last choice means what the last one does (every mode from 2 up: random).
+            const int last = static_cast<int>(entry.choices.size()) - 1;
+            choice->select(
+                entry.kind() == PreferenceKind::Whole
+                    ? static_cast<int>(std::clamp<long long>(WholeValue(entry, mainMonitorOnly, settings), 0, last))
+                    : ChoiceIndex(entry, std::get<std::string>(value)));
+        } else if (auto* well = dynamic_cast<ColourButton*>(binding.control)) {
+            well->setColor(DeviceColour(std::get<colour4d>(value)));
+        } else if (auto* font = dynamic_cast<FontButton*>(binding.control)) {
+            const std::string& family = std::get<std::string>(value);
+            if (binding.emptyToggle) binding.emptyToggle->setState(State(family.empty()));
+            // The button keeps the last family chosen while the empty text is ticked.
+            if (!family.empty()) font->setFamily(family);
+        } else if (auto* text = dynamic_cast<TextEntry*>(binding.control)) {
+            text->setText(std::get<std::string>(value));
+        }
+    }
 }
 
-void ConfigureSheet::takeGlyphs(SETTINGS& s) const {
-    const std::vector<PreferenceChoice>& sets = FindPreference("GlyphSet")->choices;
-    const int set = oGlyphSet->selectedIndex();
-    if (set >= 0 && set < static_cast<int>(sets.size())) s.GLYPHSET = sets[set].name;
-    s.CUSTOMGLYPHS = oCustomGlyphs->text();
-    s.GLYPHFONT = On(oDefaultFont) ? "" : oGlyphFont->family();
-    s.MESSAGE = oMessage->text();
+void ConfigureSheet::takeControls(bool& mainMonitorOnly, SETTINGS& settings, bool liveOnly) const {
+    const PreferenceFields fields{mainMonitorOnly, settings};
+    for (const Binding& binding : bindings_) {
+        const PreferenceEntry& entry = *binding.entry;
+        if (liveOnly && !entry.control.live) continue;
+        if (auto* box = dynamic_cast<CheckBox*>(binding.control)) {
+            SetValue(entry, fields, On(box));
+        } else if (auto* slider = dynamic_cast<IntegerField*>(binding.control)) {
+            SetValue(entry, fields, static_cast<int32_t>(slider->value()));
+        } else if (auto* choice = dynamic_cast<ChoiceBox*>(binding.control)) {
+            // A pop-up with no item selected keeps the value it had.
+            const int index = choice->selectedIndex();
+            if (index < 0 || index >= static_cast<int>(entry.choices.size())) continue;
+            if (entry.kind() == PreferenceKind::Whole)
+                SetValue(entry, fields, static_cast<int32_t>(index));
+            else
+                SetValue(entry, fields, std::string(entry.choices[index].name));
+        } else if (auto* well = dynamic_cast<ColourButton*>(binding.control)) {
+            SetValue(entry, fields, TakeColour(well, std::get<colour4d>(ValueOf(entry, mainMonitorOnly, settings))));
+        } else if (auto* font = dynamic_cast<FontButton*>(binding.control)) {
+            SetValue(entry, fields, binding.emptyToggle && On(binding.emptyToggle) ? std::string() : font->family());
+        } else if (auto* text = dynamic_cast<TextEntry*>(binding.control)) {
+            SetValue(entry, fields, text->text());
+        }
+    }
 }
 
-void ConfigureSheet::previewGlyphs() {
+void ConfigureSheet::previewLive() {
     if (filling_) return;
+    bool flag = view_.MainMonitorOnly;
     SETTINGS shown = view_.mySettings;
-    takeGlyphs(shown);
-    if (shown == view_.mySettings) return;
+    takeControls(flag, shown, true);
+    if (SameSettings(shown, view_.mySettings)) return;
     view_.mySettings = shown;
     view_.settingsChanged();
 }
@@ -102,37 +137,48 @@ ConfigureSheet::~ConfigureSheet() = default;
 
 SheetWindow* ConfigureSheet::configureSheetWindow() {
     if (!configureSheet) {
+        // Every row with a control, each bound by the kind its value takes; the vector is
+        // whole before the file fills the bindings' slots.
+        struct Slots {
+            CheckBox* check = nullptr;
+            IntegerField* slider = nullptr;
+            ChoiceBox* choice = nullptr;
+            ColourButton* colour = nullptr;
+            TextEntry* text = nullptr;
+            FontButton* font = nullptr;
+            CheckBox* emptyToggle = nullptr;
+        };
+        std::vector<const PreferenceEntry*> rows;
+        for (const PreferenceEntry& entry : PreferenceTable())
+            if (entry.control.id) rows.push_back(&entry);
+        std::vector<Slots> slots(rows.size());
+
         // The actions receive the sending control, which they ignore.
         InterfaceFile::Owner owner;
-        owner.members = {
-            {"configureSheet", &configureSheet},
-            {"o12HrClock", &o12HrClock},
-            {"o2DMode", &o2DMode},
-            {"oBGColour", &oBGColour},
-            {"oClockSize", &oClockSize},
-            {"oCodeColour", &oCodeColour},
-            {"oCodeRotation", &oCodeRotation},
-            {"oFallSpeed", &oFallSpeed},
-            {"oForwardMove", &oForwardMove},
-            {"oForwardSpeed", &oForwardSpeed},
-            {"oGlyphSize", &oGlyphSize},
-            {"oHighlightColour", &oHighlightColour},
-            {"oLineDensity", &oLineDensity},
-            {"oMainMonitorOnly", &oMainMonitorOnly},
-            {"oBanners", &oBanners},
-            {"oFrameRate", &oFrameRate},
-            {"oBatteryMaxFps", &oBatteryMaxFps},
-            {"oRandomMove", &oRandomMove},
-            {"oShadedLines", &oShadedLines},
-            {"oShowClock", &oShowClock},
-            {"oSideMove", &oSideMove},
-            {"oGlyphSet", &oGlyphSet},
-            {"oCustomGlyphs", &oCustomGlyphs},
-            {"oGlyphFont", &oGlyphFont},
-            {"oDefaultFont", &oDefaultFont},
-            {"oMessage", &oMessage},
-            {"oPreview", &oPreview},
-        };
+        owner.members = {{"configureSheet", &configureSheet}, {"oPreview", &oPreview}};
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const PreferenceEntry& entry = *rows[i];
+            Slots& slot = slots[i];
+            InterfaceFile::Member member = &slot.text;
+            switch (entry.kind()) {
+                case PreferenceKind::Flag: member = &slot.check; break;
+                case PreferenceKind::Whole:
+                    member = entry.choices.empty() ? InterfaceFile::Member(&slot.slider) : &slot.choice;
+                    break;
+                case PreferenceKind::Colour: member = &slot.colour; break;
+                case PreferenceKind::Text:
+                    if (!entry.choices.empty())
+                        member = &slot.choice;
+                    else if (entry.control.emptyToggle)
+                        member = &slot.font;
+                    break;
+            }
+            owner.members.push_back({entry.control.id, member});
+            owner.madeIfAbsent.push_back({entry.control.id,
+                                          {entry.control.group, entry.label.text ? entry.label.text : "",
+                                           Tooltip(entry), "configureSheet_update"}});
+            if (entry.control.emptyToggle) owner.members.push_back({entry.control.emptyToggle, &slot.emptyToggle});
+        }
         owner.actions = {
             {"configureSheet_save", [this](void* sender) { configureSheet_save(sender); }},
             {"configureSheet_cancel", [this](void* sender) { configureSheet_cancel(sender); }},
@@ -145,6 +191,15 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
             // No sheet this time; the next request tries again.
             Log(LogLevel::Error, "the configuration sheet cannot be loaded: %s", error.c_str());
             return nullptr;
+        }
+        bindings_.clear();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Slots& slot = slots[i];
+            Control* control = nullptr;
+            for (Control* held : std::initializer_list<Control*>{slot.check, slot.slider, slot.choice, slot.colour,
+                                                                 slot.text, slot.font})
+                if (held) control = held;
+            bindings_.push_back({rows[i], control, slot.emptyToggle});
         }
         labelControls();
         // Closing the window is a cancel.
@@ -159,74 +214,41 @@ SheetWindow* ConfigureSheet::configureSheetWindow() {
 }
 
 void ConfigureSheet::labelControls() {
-    // The sliders offer the preference table's ranges, whatever the file says.
-    const std::pair<IntegerField*, const char*> sliders[] = {{oGlyphSize, "GlyphSize"}, {oLineDensity, "LineDensity"},
-                                                             {oFallSpeed, "FallSpeed"}, {oForwardSpeed, "ForwardSpeed"},
-                                                             {oClockSize, "ClockSize"}, {oFrameRate, "FrameDelay"},
-                                                             {oBatteryMaxFps, "BatteryMaxFPS"}};
-    for (const auto& [slider, key] : sliders) OfferRange(slider, key);
-    // Its value in words, the cap's absence as the left end says it.
-    oBatteryMaxFps->showValue(FindPreference("BatteryMaxFPS")->label.low, "%d fps");
-    // A colour by its red component's key.
-    const std::pair<Control*, const char*> labelled[] = {{o2DMode, "3DMode"},
-                                                         {oGlyphSize, "GlyphSize"},
-                                                         {oLineDensity, "LineDensity"},
-                                                         {oFallSpeed, "FallSpeed"},
-                                                         {oForwardSpeed, "ForwardSpeed"},
-                                                         {oClockSize, "ClockSize"},
-                                                         {oFrameRate, "FrameDelay"},
-                                                         {oBatteryMaxFps, "BatteryMaxFPS"},
-                                                         {oShadedLines, "Shaded2D"},
-                                                         {oForwardMove, "MoveForward"},
-                                                         {oRandomMove, "RandomForward"},
-                                                         {oSideMove, "MoveSideways"},
-                                                         {oCodeRotation, "CamRotation"},
-                                                         {oShowClock, "ShowClock"},
-                                                         {o12HrClock, "Clock12Hr"},
-                                                         {oMainMonitorOnly, "MainMonitorOnly"},
-                                                         {oBanners, "Banners"},
-                                                         {oCodeColour, "Col1R"},
-                                                         {oHighlightColour, "Col2R"},
-                                                         {oBGColour, "BGColR"},
-                                                         {oGlyphSet, "GlyphSet"},
-                                                         {oCustomGlyphs, "CustomGlyphs"},
-                                                         {oGlyphFont, "GlyphFont"},
-                                                         {oMessage, "Message"}};
-    for (const auto& [control, key] : labelled) control->setLabel(FindPreference(key)->label.text);
-    o2DMode->setItems({std::begin(kModeLabels), std::end(kModeLabels)});
-    std::vector<std::string> sets;
-    for (const PreferenceChoice& set : FindPreference("GlyphSet")->choices) sets.push_back(set.label);
-    oGlyphSet->setItems(sets);
-    // UTF-8 takes at most four bytes a character: what fits here fits the store.
-    for (TextEntry* text : {oCustomGlyphs, oMessage}) text->setMostCharacters(static_cast<int>(kMostTextBytes / 4));
+    for (const Binding& binding : bindings_) {
+        const PreferenceEntry& entry = *binding.entry;
+        if (entry.label.text) binding.control->setLabel(entry.label.text);
+        if (auto* slider = dynamic_cast<IntegerField*>(binding.control)) {
+            // The sliders offer the table's ranges, whatever the file says.
+            slider->setRange(entry.offered->min, entry.offered->max);
+            slider->setEnds(entry.label.low ? entry.label.low : "", entry.label.high ? entry.label.high : "",
+                            entry.label.inverted);
+            if (entry.label.valueFormat)
+                slider->showValue(entry.label.low ? entry.label.low : "", entry.label.valueFormat);
+        } else if (auto* choice = dynamic_cast<ChoiceBox*>(binding.control)) {
+            std::vector<std::string> items;
+            for (const PreferenceChoice& item : entry.choices) items.push_back(item.label);
+            choice->setItems(items);
+        } else if (auto* text = dynamic_cast<TextEntry*>(binding.control)) {
+            // UTF-8 takes at most four bytes a character: what fits here fits the store.
+            text->setMostCharacters(static_cast<int>(kMostTextBytes / 4));
+        }
+    }
 }
 
 void ConfigureSheet::configureSheet_updatestates() {
     if (!configureSheet) return;
-    const int mode = o2DMode->selectedIndex();
-    const bool flat = mode == 1;
-    const bool threeD = mode == 0;
-    const bool clock = On(oShowClock);
-    const bool forward = On(oForwardMove);
-
-    oClockSize->setEnabled(clock);
-    o12HrClock->setEnabled(clock);
-    oShadedLines->setEnabled(!threeD);
-    oForwardMove->setEnabled(!flat);
-    oForwardSpeed->setEnabled(!flat && forward && !On(oRandomMove));
-    oRandomMove->setEnabled(!flat && forward);
-    oSideMove->setEnabled(!flat);
-    oCodeRotation->setEnabled(!flat);
-    const int set = oGlyphSet->selectedIndex();
-    const std::vector<PreferenceChoice>& sets = FindPreference("GlyphSet")->choices;
-    oCustomGlyphs->setEnabled(set >= 0 && set < static_cast<int>(sets.size()) &&
-                              std::string(sets[set].name) == kCustomGlyphSet);
-    oGlyphFont->setEnabled(!On(oDefaultFont));
+    bool flag = view_.MainMonitorOnly;
+    SETTINGS shown = view_.mySettings;
+    takeControls(flag, shown, false);
+    for (const Binding& binding : bindings_) {
+        if (binding.entry->control.enabled) binding.control->setEnabled(binding.entry->control.enabled(shown));
+        if (binding.emptyToggle) binding.control->setEnabled(!On(binding.emptyToggle));
+    }
 }
 
 void ConfigureSheet::configureSheet_update(void*) {
     configureSheet_updatestates();
-    previewGlyphs();
+    previewLive();
 }
 
 void ConfigureSheet::configureSheet_defaults(void*) {
@@ -236,12 +258,12 @@ void ConfigureSheet::configureSheet_defaults(void*) {
     fillControls(defaults.MainMonitorOnly, defaults.settings);
     filling_ = false;
     configureSheet_updatestates();
-    previewGlyphs();
+    previewLive();
 }
 
 void ConfigureSheet::configureSheet_cancel(void*) {
     if (!configureSheet) return;
-    if (view_.mySettings != openedWith_) {
+    if (!SameSettings(view_.mySettings, openedWith_)) {
         view_.mySettings = openedWith_;
         view_.settingsChanged();
     }
@@ -251,30 +273,7 @@ void ConfigureSheet::configureSheet_cancel(void*) {
 void ConfigureSheet::configureSheet_save(void*) {
     if (!configureSheet) return;
 
-    view_.MainMonitorOnly = On(oMainMonitorOnly);
-    SETTINGS& s = view_.mySettings;
-    s.GLYPHSIZE = oGlyphSize->value();
-    s.TOT_NUM_LINES = oLineDensity->value();
-    s.FALLSPEED = oFallSpeed->value();
-    s.FORWARDSPEED = oForwardSpeed->value();
-    s.CLOCKSIZE = static_cast<uint32_t>(oClockSize->value());
-    // A pop-up with no item selected keeps the mode it had.
-    if (o2DMode->selectedIndex() >= 0) s.MODE = static_cast<uint32_t>(o2DMode->selectedIndex());
-    s.FORWARDMOTION = On(oForwardMove);
-    s.SIDEWAYSMOTION = On(oSideMove);
-    s.RANDFORWARDSPEED = On(oRandomMove);
-    s.SHOWCLOCK = On(oShowClock);
-    s.CLOCK12HR = On(o12HrClock);
-    s.CAMROTATION = On(oCodeRotation);
-    s.SHADED2D = On(oShadedLines);
-    s.BANNERS = On(oBanners);
-    s.FRAMEDELAY = oFrameRate->value();
-    s.BATTERYMAXFPS = oBatteryMaxFps->value();
-    TakeColour(oCodeColour, s.Col1);
-    TakeColour(oHighlightColour, s.Col2);
-    TakeColour(oBGColour, s.BGCol);
-    takeGlyphs(s);
-
+    takeControls(view_.MainMonitorOnly, view_.mySettings, false);
     // A failed save is the user's to know, not the log's: their settings would be gone next time.
     if (!WritePreferences(view_.MainMonitorOnly, view_.mySettings))
         ShowCriticalAlert(

@@ -9,10 +9,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "base/data_files.h"
+#include "platform/gtk/made_control.h"
 
 // ---- controls ----
 
@@ -113,11 +115,11 @@ void IntegerField::showValue(std::string zeroText, std::string format) {
     format_ = std::move(format);
     if (!GTK_IS_SCALE(widget())) return;
     gtk_scale_set_draw_value(GTK_SCALE(widget()), TRUE);
-    g_signal_connect(widget(), "format-value",
-                     G_CALLBACK(+[](GtkScale*, gdouble value, gpointer field) {
-                         return g_strdup(static_cast<IntegerField*>(field)->valueText(static_cast<int>(std::lround(value))).c_str());
-                     }),
-                     this);
+    g_signal_connect(
+        widget(), "format-value", G_CALLBACK(+[](GtkScale*, gdouble value, gpointer field) {
+            return g_strdup(static_cast<IntegerField*>(field)->valueText(static_cast<int>(std::lround(value))).c_str());
+        }),
+        this);
 }
 
 std::string IntegerField::valueText(int value) const {
@@ -323,6 +325,29 @@ std::array<GCallback, sizeof...(I)> Trampolines(std::integer_sequence<int, I...>
     return {G_CALLBACK(FireAction<I>)...};
 }
 
+// The kind of control a member holds, for one the file lacks; none for a window or a pane.
+std::optional<MadeKind> KindOf(const InterfaceFile::Member& member) {
+    return std::visit(
+        [](auto pointer) -> std::optional<MadeKind> {
+            using Held = std::remove_pointer_t<std::remove_pointer_t<decltype(pointer)>>;
+            if constexpr (std::is_same_v<Held, CheckBox>)
+                return MadeKind::Check;
+            else if constexpr (std::is_same_v<Held, IntegerField>)
+                return MadeKind::Slider;
+            else if constexpr (std::is_same_v<Held, ChoiceBox>)
+                return MadeKind::Choice;
+            else if constexpr (std::is_same_v<Held, ColourButton>)
+                return MadeKind::Colour;
+            else if constexpr (std::is_same_v<Held, TextEntry>)
+                return MadeKind::Text;
+            else if constexpr (std::is_same_v<Held, FontButton>)
+                return MadeKind::Font;
+            else
+                return std::nullopt;
+        },
+        member);
+}
+
 struct Connecting {
     InterfaceFile* file;
     std::string missing;  // the first handler that names no action
@@ -402,8 +427,29 @@ std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, cons
         GObject* object;
     };
     std::vector<Found> found;
+    struct Made {
+        GObject* object;
+        MadeKind kind;
+        std::string action;
+    };
+    std::vector<Made> made;
     for (const auto& member : owner.members) {
         GObject* object = gtk_builder_get_object(file->builder_, member.first.c_str());
+        const auto how = std::find_if(owner.madeIfAbsent.begin(), owner.madeIfAbsent.end(),
+                                      [&](const auto& entry) { return entry.first == member.first; });
+        if (!object && how != owner.madeIfAbsent.end()) {
+            const std::optional<MadeKind> kind = KindOf(member.second);
+            std::string why;
+            GtkWidget* control = kind ? MakeControl(file->builder_, *kind, member.first, how->second.group,
+                                                    how->second.label, how->second.tooltip, &why)
+                                      : nullptr;
+            if (!control) {
+                Fail(error, path + ": " + (kind ? why : "no control can be made for \"" + member.first + "\""));
+                return nullptr;
+            }
+            object = G_OBJECT(control);
+            made.push_back({object, *kind, how->second.action});
+        }
         const bool fits = object && std::visit(
                                         [object](auto member) {
                                             using Member =
@@ -437,6 +483,16 @@ std::unique_ptr<InterfaceFile> InterfaceFile::load(const std::string& name, cons
     for (size_t i = 0; i < owner.actions.size(); ++i) {
         gtk_builder_add_callback_symbol(file->builder_, owner.actions[i].first.c_str(), trampolines[i]);
         file->actions_.push_back(owner.actions[i].second);
+    }
+    for (const Made& control : made) {
+        const auto action = std::find_if(owner.actions.begin(), owner.actions.end(),
+                                         [&](const auto& named) { return named.first == control.action; });
+        if (action == owner.actions.end()) {
+            Fail(error, path + ": the handler \"" + control.action + "\" names no action");
+            return nullptr;
+        }
+        g_signal_connect(control.object, ChangedSignal(control.kind), trampolines[action - owner.actions.begin()],
+                         file.get());
     }
     Connecting connecting{file.get(), {}};
     gtk_builder_connect_signals_full(file->builder_, ConnectByName, &connecting);

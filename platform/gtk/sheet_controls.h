@@ -177,18 +177,29 @@ public:
     using Member = std::variant<SheetWindow**, CheckBox**, IntegerField**, ChoiceBox**, ColourButton**, PreviewPane**,
                                 TextEntry**, FontButton**>;
     using Action = std::function<void(void* sender)>;
+    // A control the file may lack: made with these words at the foot of the group (a grid or
+    // a vertical box of the file, by id), and connected to the action whenever it changes.
+    struct MadeControl {
+        std::string group;
+        std::string label;
+        std::string tooltip;
+        std::string action;
+    };
     struct Owner {
-        std::vector<std::pair<std::string, Member>> members;  // object id -> member
-        std::vector<std::pair<std::string, Action>> actions;  // handler name -> action
+        std::vector<std::pair<std::string, Member>> members;            // object id -> member
+        std::vector<std::pair<std::string, Action>> actions;            // handler name -> action
+        std::vector<std::pair<std::string, MadeControl>> madeIfAbsent;  // object id -> how to make it
     };
 
     ~InterfaceFile();
     InterfaceFile(const InterfaceFile&) = delete;
     InterfaceFile& operator=(const InterfaceFile&) = delete;
 
-    // Loads `name`.ui found through DataFilePath. Nothing, with every member left as it was,
-    // when the file is missing or unreadable, when an member's object is absent or of another
-    // kind, or when a handler in the file names no action; *error then says why.
+    // Loads `name`.ui found through DataFilePath, making the members it lacks that the owner
+    // says how to make. Nothing, with every member left as it was, when the file is missing or
+    // unreadable, when a member's object is absent (and not to be made) or of another kind, when
+    // a made control's group is not in the file, or when a handler in the file names no action;
+    // *error then says why.
     static std::unique_ptr<InterfaceFile> load(const std::string& name, const Owner& owner,
                                                std::string* error = nullptr);
 

@@ -171,59 +171,56 @@ TEST_F(CommandLineTest, EachKindOfOptionChangesItsField) {
     EXPECT_EQ(Applied({"-battery-max-fps", "240"}).settings.BATTERYMAXFPS, 240);
 }
 
-// Every option in the table, in both spellings, sets its own key and nothing else.
+// Every option in the table, in both spellings and by each of its names, sets its own
+// setting and nothing else, typed as its row is.
 TEST_F(CommandLineTest, EveryOptionSetsItsKeysOnly) {
-    for (const PreferenceOption& option : PreferenceOptions()) {
-        const PreferenceEntry& entry = EntryOf(option);
-        std::vector<std::string> args;
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        if (!entry.option.name) continue;
+        std::vector<std::string> value;
         DefaultPreferences expected = Defaults();
         const PreferenceFields fields{expected.MainMonitorOnly, expected.settings};
-        switch (option.kind) {
-            case OptionKind::Number: {
-                const int32_t value = std::get<int32_t>(entry.defaultValue) == entry.offered->min ? entry.offered->max
-                                                                                                  : entry.offered->min;
-                args = {option.name, std::to_string(value)};
-                std::visit(
-                    [&](auto field) {
-                        if constexpr (std::is_same_v<decltype(field), int32_t* (*)(PreferenceFields)> ||
-                                      std::is_same_v<decltype(field), uint32_t* (*)(PreferenceFields)>)
-                            *field(fields) = value;
-                    },
-                    entry.field);
+        bool negated = false;
+        switch (entry.kind()) {
+            case PreferenceKind::Whole: {
+                if (!entry.choices.empty()) {
+                    value = {entry.choices[1].name};
+                    SetValue(entry, fields, int32_t{1});
+                    break;
+                }
+                const int32_t number = std::get<int32_t>(entry.defaultValue) == entry.offered->min ? entry.offered->max
+                                                                                                   : entry.offered->min;
+                value = {std::to_string(number)};
+                SetValue(entry, fields, number);
                 break;
             }
-            case OptionKind::Switch: {
-                const bool initial = std::get<bool>(entry.defaultValue);
-                args = {initial ? std::string("no-") + option.name : option.name};
-                *std::get<bool* (*)(PreferenceFields)>(entry.field)(fields) = !initial;
+            case PreferenceKind::Flag:
+                negated = std::get<bool>(entry.defaultValue);
+                SetValue(entry, fields, !negated);
                 break;
+            case PreferenceKind::Colour:
+                value = {"#336699"};
+                SetValue(entry, fields, colour4d{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f});
+                break;
+            case PreferenceKind::Text:
+                if (!entry.choices.empty()) {
+                    value = {"dna"};
+                    SetValue(entry, fields, std::string("dna"));
+                } else {
+                    value = {" ⲁβ\\ x"};
+                    SetValue(entry, fields, value[0]);
+                }
+                break;
+        }
+        std::vector<const char*> names = entry.option.aliases;
+        names.insert(names.begin(), entry.option.name);
+        for (const char* name : names)
+            for (const char* dashes : {"-", "--"}) {
+                std::vector<std::string> spelled = {dashes + std::string(negated ? "no-" : "") + name};
+                spelled.insert(spelled.end(), value.begin(), value.end());
+                const DefaultPreferences applied = Applied(spelled);
+                EXPECT_EQ(applied.settings, expected.settings) << spelled[0];
+                EXPECT_EQ(applied.MainMonitorOnly, expected.MainMonitorOnly) << spelled[0];
             }
-            case OptionKind::Colour:
-                args = {option.name, "#336699"};
-                for (int i = 0; i < 3; ++i)
-                    *std::get<float* (*)(PreferenceFields)>(FindPreference(option.keys[i])->field)(fields) =
-                        (0x33 + 0x33 * i) / 255.0f;
-                break;
-            case OptionKind::Mode:
-                args = {option.name, "2d"};
-                expected.settings.MODE = 1;
-                break;
-            case OptionKind::Glyphs:
-                args = {option.name, "dna"};
-                expected.settings.GLYPHSET = "dna";
-                break;
-            case OptionKind::Text:
-                args = {option.name, " ⲁβ\\ x"};
-                *std::get<std::string* (*)(PreferenceFields)>(entry.field)(fields) = args[1];
-                break;
-        }
-        for (const char* dashes : {"-", "--"}) {
-            std::vector<std::string> spelled = args;
-            spelled[0] = dashes + spelled[0];
-            const DefaultPreferences applied = Applied(spelled);
-            EXPECT_EQ(applied.settings, expected.settings) << spelled[0];
-            EXPECT_EQ(applied.MainMonitorOnly, expected.MainMonitorOnly) << spelled[0];
-        }
     }
 }
 
@@ -356,16 +353,18 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         end = help.find('\n', start);
         EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
     }
-    for (const PreferenceOption& option : PreferenceOptions()) {
-        const std::string shown = option.kind == OptionKind::Switch
-                                      ? std::string("--") + option.name + ", --no-" + option.name
-                                      : std::string("--") + option.name + " " + Metavar(option);
-        EXPECT_NE(help.find("  " + shown), std::string::npos) << option.name;
-        if (option.kind == OptionKind::Number) {
-            const PreferenceBounds range = *EntryOf(option).offered;
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        if (!entry.option.name) continue;
+        const std::string name = entry.option.name;
+        std::string shown = "--" + name;
+        for (const char* alias : entry.option.aliases) shown += std::string(", --") + alias;
+        shown += entry.kind() == PreferenceKind::Flag ? ", --no-" + name : " " + Metavar(entry);
+        EXPECT_NE(help.find("  " + shown), std::string::npos) << name;
+        if (entry.kind() == PreferenceKind::Whole && entry.choices.empty()) {
+            const PreferenceBounds range = *entry.offered;
             EXPECT_NE(help.find("(" + std::to_string(range.min) + " to " + std::to_string(range.max) + ")"),
                       std::string::npos)
-                << option.name;
+                << name;
         }
     }
     // A working command line for each host option; a new option needs one here.
@@ -443,9 +442,9 @@ TEST_F(CommandLineTest, TheHackSetsABadPreferenceValueAsideForItsDefault) {
     EXPECT_TRUE(Parse({"-root", "--stored-settings"}).line->storedSettings);
     EXPECT_TRUE(Parse({"-root"}).line->notices.empty());
     for (const std::vector<std::string>& args : {std::vector<std::string>{"-root", "--help", "--lines", "many"},
-                                                  {"-root", "-delay", "-1"},
-                                                  {"-root", "--glyph-size", "4", "--bogus"},
-                                                  {"--window", "--glyph-size", "4"}}) {
+                                                 {"-root", "-delay", "-1"},
+                                                 {"-root", "--glyph-size", "4", "--bogus"},
+                                                 {"--window", "--glyph-size", "4"}}) {
         const Parsed parsed = Parse(args);
         EXPECT_FALSE(parsed.line) << ::testing::PrintToString(args);
     }

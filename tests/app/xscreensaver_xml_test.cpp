@@ -116,12 +116,11 @@ protected:
     }
 
     // The <string> fields of options of this kind.
-    std::vector<const Element*> strings(OptionKind kind) const {
+    std::vector<const Element*> strings(PreferenceKind kind) const {
         std::vector<const Element*> found;
         for (const Element* string : all("string")) {
-            const PreferenceOption* option =
-                FindPreferenceOption(Words(string->attributes.at("arg")).front().substr(1));
-            if (option && option->kind == kind) found.push_back(string);
+            const PreferenceEntry* entry = FindPreferenceOption(Words(string->attributes.at("arg")).front().substr(1));
+            if (entry && entry->kind() == kind) found.push_back(string);
         }
         return found;
     }
@@ -203,14 +202,14 @@ TEST_F(SettingsFileTest, SwitchesAndModesChangeWhatTheySay) {
     }
     // Two selects: the modes and the glyph sets, each with one option (its default) that passes nothing.
     const auto options = all("option");
-    ASSERT_EQ(options.size(), std::size(kModeNames) + std::size(kGlyphSets));
+    ASSERT_EQ(options.size(), std::size(kModes) + std::size(kGlyphSets));
     int modesWithoutArg = 0, setsWithoutArg = 0;
     for (const Element* option : options) {
         EXPECT_EQ(option->parent, "select");
         const std::string id = option->attributes.at("id");
         unsigned mode = 0;
-        while (mode < std::size(kModeNames) && id != kModeNames[mode]) ++mode;
-        const bool isMode = mode < std::size(kModeNames);
+        while (mode < std::size(kModes) && id != kModes[mode].name) ++mode;
+        const bool isMode = mode < std::size(kModes);
         if (!option->attributes.count("arg-set")) {
             ++(isMode ? modesWithoutArg : setsWithoutArg);
             if (isMode)
@@ -236,7 +235,7 @@ TEST_F(SettingsFileTest, SwitchesAndModesChangeWhatTheySay) {
 }
 
 TEST_F(SettingsFileTest, ColoursTakeTheDialogsTextAndEveryOptionIsOffered) {
-    for (const Element* string : strings(OptionKind::Colour)) {
+    for (const Element* string : strings(PreferenceKind::Colour)) {
         const std::string arg = string->attributes.at("arg");
         EXPECT_TRUE(Apply(Words(arg, "00FF80")).accepted) << arg;
         EXPECT_FALSE(Apply(Words(arg, "lime")).accepted) << arg;
@@ -250,8 +249,11 @@ TEST_F(SettingsFileTest, ColoursTakeTheDialogsTextAndEveryOptionIsOffered) {
                 if (option.rfind("no-", 0) == 0) option = option.substr(3);
                 named.insert(option);
             }
-    for (const PreferenceOption& option : PreferenceOptions())
-        EXPECT_TRUE(named.count(option.name)) << option.name << " is missing from korvel3d.xml";
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        if (entry.option.name) {
+            EXPECT_TRUE(named.count(entry.option.name)) << entry.option.name << " is missing from korvel3d.xml";
+        }
+    }
 }
 
 // As the shipped hacks' dialogs: every number a slider with words at both ends, the widgets
@@ -304,7 +306,7 @@ TEST_F(SettingsFileTest, LaidOutAsTheShippedHacksDialogs) {
 
 // Each colour field shows the stored default in its label, as RRGGBB that its arg takes.
 TEST_F(SettingsFileTest, ColourFieldsShowTheirDefault) {
-    const auto colours = strings(OptionKind::Colour);
+    const auto colours = strings(PreferenceKind::Colour);
     ASSERT_EQ(colours.size(), 3u);
     for (const Element* string : colours) {
         const std::string label = string->attributes.at("_label");
@@ -330,21 +332,20 @@ TEST_F(SettingsFileTest, ColourFieldsShowTheirDefault) {
 // XScreenSaver puts what is typed in a text field in place of % as one shell-quoted word: each
 // text field's arg gives its key exactly that text, blanks, scripts and backslashes kept.
 TEST_F(SettingsFileTest, TextFieldsPassWhatIsTypedAsItIs) {
-    const auto texts = strings(OptionKind::Text);
+    const auto texts = strings(PreferenceKind::Text);
     std::set<std::string> keys;
     const std::string typed = " ⲀⲂ αβ \\ end";
     for (const Element* string : texts) {
         const std::string arg = string->attributes.at("arg");
-        const PreferenceOption* option = FindPreferenceOption(Words(arg).front().substr(1));
-        ASSERT_NE(option, nullptr) << arg;
-        const PreferenceEntry& entry = EntryOf(*option);
-        keys.insert(entry.key);
+        const PreferenceEntry* found = FindPreferenceOption(Words(arg).front().substr(1));
+        ASSERT_NE(found, nullptr) << arg;
+        const PreferenceEntry& entry = *found;
+        keys.insert(entry.key());
         EXPECT_EQ(string->attributes.at("_label"), entry.label.text) << "the sheet's words";
         const Result result = Apply(Words(arg, typed));
         ASSERT_TRUE(result.accepted) << arg << ": " << result.error;
         DefaultPreferences expected = Defaults();
-        *std::get<std::string* (*)(PreferenceFields)>(entry.field)(
-            PreferenceFields{expected.MainMonitorOnly, expected.settings}) = typed;
+        SetValue(entry, PreferenceFields{expected.MainMonitorOnly, expected.settings}, typed);
         EXPECT_EQ(result.record.settings, expected.settings) << arg;
     }
     EXPECT_EQ(keys, (std::set<std::string>{"CustomGlyphs", "GlyphFont", "Message"}));
@@ -400,13 +401,17 @@ TEST(ManPageTest, NamesEveryOptionAndFile) {
         for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
         return out;
     };
-    for (const PreferenceOption& option : PreferenceOptions()) {
-        EXPECT_NE(page.find("\\fB" + roff(std::string("--") + option.name) + "\\fR"), std::string::npos) << option.name;
-        if (option.kind == OptionKind::Switch) {
-            EXPECT_NE(page.find(roff(std::string("--no-") + option.name)), std::string::npos) << option.name;
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        if (!entry.option.name) continue;
+        const std::string name = entry.option.name;
+        EXPECT_NE(page.find("\\fB" + roff("--" + name) + "\\fR"), std::string::npos) << name;
+        for (const char* alias : entry.option.aliases)
+            EXPECT_NE(page.find("\\fB" + roff(std::string("--") + alias) + "\\fR"), std::string::npos) << alias;
+        if (entry.kind() == PreferenceKind::Flag) {
+            EXPECT_NE(page.find(roff("--no-" + name)), std::string::npos) << name;
         }
-        if (option.kind == OptionKind::Number) {
-            const PreferenceBounds range = *EntryOf(option).offered;
+        if (entry.kind() == PreferenceKind::Whole && entry.choices.empty()) {
+            const PreferenceBounds range = *entry.offered;
             EXPECT_NE(page.find(std::to_string(range.min) + " to " + std::to_string(range.max)), std::string::npos);
         }
     }

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <set>
+#include <type_traits>
 #include <string>
 
+#include "front/default_settings.h"
 #include "front/preference_table.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
@@ -266,8 +269,8 @@ TEST_F(PreferencesTest, ReadingBoundsTheIntegersThatBreakTheSaverWithOneLineEach
         {"3DMode", 0, 0, mode},
         {"3DMode", 1, 1, mode},
         {"3DMode", 2, 2, mode},
-        {"3DMode", 5, 2, mode},   // 2 or more: the code field picks a mode at random, as at 2
-        {"3DMode", -1, 2, mode},  // 4294967295 unsigned: random, and still random
+        {"3DMode", 5, 2, mode},            // 2 or more: the code field picks a mode at random, as at 2
+        {"3DMode", -1, 2, mode},           // 4294967295 unsigned: random, and still random
         {"BatteryMaxFPS", 0, 0, battery},  // no cap
         {"BatteryMaxFPS", -1, 0, battery},
         {"BatteryMaxFPS", 240, 240, battery},
@@ -298,10 +301,73 @@ TEST_F(PreferencesTest, ReadingBoundsTheIntegersThatBreakTheSaverWithOneLineEach
 TEST_F(PreferencesTest, EveryOfferedRangeLiesWithinTheSafeBounds) {
     for (const PreferenceEntry& entry : PreferenceTable()) {
         if (!entry.offered) continue;
-        SCOPED_TRACE(entry.key);
+        SCOPED_TRACE(entry.key());
         ASSERT_TRUE(entry.safe);
         EXPECT_GE(entry.offered->min, entry.safe->min);
         EXPECT_LE(entry.offered->max, entry.safe->max);
+    }
+}
+
+// One row is one setting everywhere: no key, option name or control is another row's, and
+// the row's field alone decides equality, its value and its store round trip.
+TEST_F(PreferencesTest, EachRowIsOneSettingWithKeysOptionsAndControlsOfItsOwn) {
+    std::set<std::string> keys, options, controls;
+    for (const PreferenceEntry& entry : PreferenceTable()) {
+        SCOPED_TRACE(entry.key());
+        for (const char* key : entry.keys) EXPECT_TRUE(keys.insert(key).second) << key;
+        EXPECT_EQ(entry.keys.size(), entry.kind() == PreferenceKind::Colour ? 3u : 1u);
+        if (entry.option.name) {
+            EXPECT_TRUE(options.insert(entry.option.name).second);
+            for (const char* alias : entry.option.aliases) {
+                EXPECT_TRUE(options.insert(alias).second) << alias;
+            }
+            EXPECT_TRUE(entry.option.help);
+        }
+        if (entry.control.id) {
+            EXPECT_TRUE(controls.insert(entry.control.id).second);
+        }
+        EXPECT_TRUE(entry.label.text) << "the sheet and the dialog name every setting";
+
+        // A value other than the default, of the row's kind.
+        PreferenceValue other = entry.defaultValue;
+        std::visit(
+            [&](auto& value) {
+                using Value = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, bool>)
+                    value = !value;
+                else if constexpr (std::is_same_v<Value, int32_t>)
+                    value = value == entry.offered->max ? entry.offered->min : entry.offered->max;
+                else if constexpr (std::is_same_v<Value, colour4d>)
+                    value.g = value.g == 0.25f ? 0.5f : 0.25f;
+                else
+                    value = entry.choices.empty() ? value + "x" : std::string(entry.choices.back().name);
+            },
+            other);
+        DefaultPreferences changed = Defaults();
+        const DefaultPreferences defaults = Defaults();
+        SetValue(entry, {changed.MainMonitorOnly, changed.settings}, other);
+        const PreferenceValue value = ValueOf(entry, changed.MainMonitorOnly, changed.settings);
+        ASSERT_EQ(value.index(), other.index());
+        std::visit(
+            [&](const auto& got) {
+                const auto& wanted = std::get<std::decay_t<decltype(got)>>(other);
+                if constexpr (std::is_same_v<std::decay_t<decltype(got)>, colour4d>)
+                    EXPECT_TRUE(got.r == wanted.r && got.g == wanted.g && got.b == wanted.b);
+                else
+                    EXPECT_EQ(got, wanted);
+            },
+            value);
+        const bool viewFlag = std::holds_alternative<ViewFlag>(entry.member);
+        EXPECT_EQ(changed.settings == defaults.settings, viewFlag) << "equality is every row's field";
+        EXPECT_NE(changed.MainMonitorOnly == defaults.MainMonitorOnly, viewFlag);
+
+        PreferenceStore store(path);
+        ASSERT_TRUE(WritePreferences(store, changed.MainMonitorOnly, changed.settings));
+        store.setString(kVersionMark, kVersionKey);
+        DefaultPreferences read;
+        ReadStoredPreferences(store, read.MainMonitorOnly, read.settings);
+        EXPECT_EQ(read.settings, changed.settings);
+        EXPECT_EQ(read.MainMonitorOnly, changed.MainMonitorOnly);
     }
 }
 
@@ -403,7 +469,7 @@ TEST_F(PreferencesTest, TextsTheSaverCannotUseReadAsTheirDefaultsWithOneLineEach
             const std::string said = testing::internal::GetCapturedStderr();
             SETTINGS expected = StoredDefaults();
             const PreferenceFields fields{mainMonitorOnly, expected};
-            *std::get<std::string* (*)(PreferenceFields)>(FindPreference(c.key)->field)(fields) = c.read;
+            SetValue(*FindPreference(c.key), fields, c.read);
             EXPECT_EQ(settings, expected);
             EXPECT_EQ(ReadWholeFile(file), before) << "reading changes nothing";
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.refused ? 1 : 0) << said;

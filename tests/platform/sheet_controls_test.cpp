@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <type_traits>
 #include <string>
 
 #include "base/data_files.h"
@@ -283,6 +284,83 @@ TEST_F(SheetControlsTest, NewLabelsKeepTheirAccessKeys) {
     EXPECT_EQ(showClock->label(), "Clock__on");
 }
 
+// A control the file lacks is made in the group named, at its foot, with its words and tooltip,
+// found by its id, and fires its action when the user changes it; one the file has is not made.
+TEST_F(SheetControlsTest, AControlTheFileLacksIsMadeInItsGroup) {
+    CheckBox* check = nullptr;
+    IntegerField* slider = nullptr;
+    ChoiceBox* choice = nullptr;
+    TextEntry* text = nullptr;
+    ColourButton* colour = nullptr;
+    FontButton* font = nullptr;
+    InterfaceFile::Owner owner = SheetOwner();
+    struct Made {
+        const char* id;
+        InterfaceFile::Member member;
+        const char* group;
+        std::function<void()> change;
+    };
+    const Made made[] = {
+        {"oNewCheck", &check, "displaysGroup", [&] { check->setState(1); }},
+        {"oNewSlider", &slider, "clockGroup", [&] { slider->setValue(1); }},
+        {"oNewChoice", &choice, "codeGroup",
+         [&] {
+             choice->setItems({"one", "two"});
+             choice->select(1);
+         }},
+        {"oNewText", &text, "displaysGroup", [&] { text->setText("typed"); }},
+        {"oNewColour", &colour, "coloursGroup", [&] { g_signal_emit_by_name(colour->widget(), "color-set"); }},
+        {"oNewFont", &font, "glyphsGroup", [&] { g_signal_emit_by_name(font->widget(), "font-set"); }},
+    };
+    for (const Made& m : made) {
+        owner.members.push_back({m.id, m.member});
+        owner.madeIfAbsent.push_back({m.id, {m.group, std::string("New ") + m.id, "Tip", "configureSheet_update"}});
+    }
+    // In the file already: kept as the file made it.
+    owner.madeIfAbsent.push_back({"oShowClock", {"displaysGroup", "Not made", "", "configureSheet_update"}});
+    std::string error;
+    auto file = InterfaceFile::load("Korvel3DSS", owner, &error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(showClock->label(), "Show the _time") << "the file's control, not a made one";
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.id);
+        GtkWidget* widget = Widget(*file, m.id);
+        ASSERT_TRUE(widget);
+        EXPECT_TRUE(gtk_widget_is_ancestor(widget, Widget(*file, m.group)));
+        EXPECT_TRUE(gtk_widget_get_visible(widget));
+        gchar* tip = gtk_widget_get_tooltip_text(widget);
+        EXPECT_STREQ(tip, "Tip");
+        g_free(tip);
+        const Control* control = std::visit(
+            [](auto member) -> const Control* {
+                if constexpr (std::is_convertible_v<decltype(*member), const Control*>)
+                    return *member;
+                else
+                    return nullptr;
+            },
+            m.member);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->label(), std::string("New ") + m.id);
+        const int before = fired["configureSheet_update"];
+        m.change();
+        EXPECT_EQ(fired["configureSheet_update"], before + 1);
+    }
+    // The grid's new rows lie below the file's: the slider's label and slider share the foot row.
+    int labelRow = -1, sliderRow = -1;
+    gtk_container_child_get(GTK_CONTAINER(Widget(*file, "clockGroup")), slider->widget(), "top-attach", &sliderRow,
+                            nullptr);
+    GList* labels = gtk_widget_list_mnemonic_labels(slider->widget());
+    ASSERT_TRUE(labels);
+    gtk_container_child_get(GTK_CONTAINER(Widget(*file, "clockGroup")), GTK_WIDGET(labels->data), "top-attach",
+                            &labelRow, nullptr);
+    g_list_free(labels);
+    EXPECT_EQ(labelRow, sliderRow);
+    int clockSizeRow = -1;
+    gtk_container_child_get(GTK_CONTAINER(Widget(*file, "clockGroup")), Widget(*file, "oClockSize"), "top-attach",
+                            &clockSizeRow, nullptr);
+    EXPECT_GT(sliderRow, clockSizeRow);
+}
+
 TEST_F(SheetControlsTest, AFailedLoadLeavesEveryMemberNone) {
     struct Case {
         const char* what;
@@ -305,6 +383,18 @@ TEST_F(SheetControlsTest, AFailedLoadLeavesEveryMemberNone) {
          "Korvel3DSS", "oGlyphSize"},
         {"handler without an action", [](InterfaceFile::Owner& o) { o.actions.pop_back(); }, "Korvel3DSS",
          "configureSheet_defaults"},
+        {"a control to make in no group",
+         [&](InterfaceFile::Owner& o) {
+             o.members.push_back({"oNoSuchControl", &wrongKind});
+             o.madeIfAbsent.push_back({"oNoSuchControl", {"noSuchGroup", "Words", "", "configureSheet_update"}});
+         },
+         "Korvel3DSS", "noSuchGroup"},
+        {"a made control whose action is not the owner's",
+         [&](InterfaceFile::Owner& o) {
+             o.members.push_back({"oNoSuchControl", &wrongKind});
+             o.madeIfAbsent.push_back({"oNoSuchControl", {"clockGroup", "Words", "", "noSuchAction"}});
+         },
+         "Korvel3DSS", "noSuchAction"},
     };
     for (const Case& c : cases) {
         InterfaceFile::Owner owner = SheetOwner();

@@ -146,79 +146,88 @@ TEST_F(ConfigureSheetTest, OpeningShowsTheRecordWithTheTablesRanges) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(view->configureSheetWindow(), sheet) << "loaded once per view";
 
-    EXPECT_EQ(view->oMainMonitorOnly->state(), 1);
-    EXPECT_EQ(view->oGlyphSize->value(), 22);
-    EXPECT_EQ(view->oLineDensity->value(), 900);
-    EXPECT_EQ(view->oFallSpeed->value(), 120);
-    EXPECT_EQ(view->oForwardSpeed->value(), 35);
-    EXPECT_EQ(view->oClockSize->value(), 150);
-    EXPECT_EQ(view->o2DMode->selectedIndex(), 2);
-    EXPECT_EQ(view->oFrameRate->value(), 50000);
-    EXPECT_EQ(view->oBatteryMaxFps->value(), 0);
+    EXPECT_EQ(view->control<CheckBox>("oMainMonitorOnly")->state(), 1);
+    EXPECT_EQ(view->control<IntegerField>("oGlyphSize")->value(), 22);
+    EXPECT_EQ(view->control<IntegerField>("oLineDensity")->value(), 900);
+    EXPECT_EQ(view->control<IntegerField>("oFallSpeed")->value(), 120);
+    EXPECT_EQ(view->control<IntegerField>("oForwardSpeed")->value(), 35);
+    EXPECT_EQ(view->control<IntegerField>("oClockSize")->value(), 150);
+    EXPECT_EQ(view->control<ChoiceBox>("o2DMode")->selectedIndex(), 2);
+    EXPECT_EQ(view->control<IntegerField>("oFrameRate")->value(), 50000);
+    EXPECT_EQ(view->control<IntegerField>("oBatteryMaxFps")->value(), 0);
     // The battery's slider says its values in words, no cap at 0 as at its left end.
-    EXPECT_EQ(view->oBatteryMaxFps->valueText(0), "No cap");
-    EXPECT_EQ(view->oBatteryMaxFps->valueText(20), "20 fps");
+    EXPECT_EQ(view->control<IntegerField>("oBatteryMaxFps")->valueText(0), "No cap");
+    EXPECT_EQ(view->control<IntegerField>("oBatteryMaxFps")->valueText(20), "20 fps");
     const std::pair<CheckBox*, bool> boxes[] = {
-        {view->oShowClock, true},   {view->o12HrClock, true},     {view->oForwardMove, false}, {view->oSideMove, true},
-        {view->oRandomMove, false}, {view->oCodeRotation, false}, {view->oShadedLines, false}, {view->oBanners, false}};
+        {view->control<CheckBox>("oShowClock"), true},    {view->control<CheckBox>("o12HrClock"), true},
+        {view->control<CheckBox>("oForwardMove"), false}, {view->control<CheckBox>("oSideMove"), true},
+        {view->control<CheckBox>("oRandomMove"), false},  {view->control<CheckBox>("oCodeRotation"), false},
+        {view->control<CheckBox>("oShadedLines"), false}, {view->control<CheckBox>("oBanners"), false}};
     for (const auto& [box, on] : boxes) EXPECT_EQ(box->state(), on ? 1 : 0);
-    const SheetColour code = view->oCodeColour->color(), head = view->oHighlightColour->color(),
-                      bg = view->oBGColour->color();
+    const SheetColour code = view->control<ColourButton>("oCodeColour")->color(),
+                      head = view->control<ColourButton>("oHighlightColour")->color(),
+                      bg = view->control<ColourButton>("oBGColour")->color();
     EXPECT_FLOAT_EQ(code.blue, 0.75f);
     EXPECT_FLOAT_EQ(head.red, 1.0f);
     EXPECT_FLOAT_EQ(bg.blue, 0.25f);
     EXPECT_DOUBLE_EQ(bg.alpha, 1.0);
 
     const std::pair<IntegerField*, const char*> ranges[] = {
-        {view->oGlyphSize, "GlyphSize"},       {view->oLineDensity, "LineDensity"}, {view->oFallSpeed, "FallSpeed"},
-        {view->oForwardSpeed, "ForwardSpeed"}, {view->oClockSize, "ClockSize"},     {view->oFrameRate, "FrameDelay"},
-        {view->oBatteryMaxFps, "BatteryMaxFPS"}};
+        {view->control<IntegerField>("oGlyphSize"), "GlyphSize"},
+        {view->control<IntegerField>("oLineDensity"), "LineDensity"},
+        {view->control<IntegerField>("oFallSpeed"), "FallSpeed"},
+        {view->control<IntegerField>("oForwardSpeed"), "ForwardSpeed"},
+        {view->control<IntegerField>("oClockSize"), "ClockSize"},
+        {view->control<IntegerField>("oFrameRate"), "FrameDelay"},
+        {view->control<IntegerField>("oBatteryMaxFps"), "BatteryMaxFPS"}};
     for (const auto& [field, key] : ranges) {
         const PreferenceBounds offered = *FindPreference(key)->offered;
         EXPECT_EQ(field->minValue(), offered.min) << key;
         EXPECT_EQ(field->maxValue(), offered.max) << key;
     }
-    EXPECT_EQ(view->o2DMode->itemCount(), FindPreference("3DMode")->offered->max + 1);
+    EXPECT_EQ(view->control<ChoiceBox>("o2DMode")->itemCount(), FindPreference("3DMode")->offered->max + 1);
 }
 
 // The sheet says what XScreenSaver's dialog says: both take their words from the table.
 TEST_F(ConfigureSheetTest, EveryControlIsLabelledFromTheTable) {
     auto view = Make(false, Defaults().settings);
     ASSERT_NE(view->configureSheetWindow(), nullptr);
-    const std::pair<Control*, const char*> controls[] = {{view->o2DMode, "3DMode"},
-                                                         {view->oGlyphSize, "GlyphSize"},
-                                                         {view->oLineDensity, "LineDensity"},
-                                                         {view->oFallSpeed, "FallSpeed"},
-                                                         {view->oForwardSpeed, "ForwardSpeed"},
-                                                         {view->oClockSize, "ClockSize"},
-                                                         {view->oFrameRate, "FrameDelay"},
-                                                         {view->oBatteryMaxFps, "BatteryMaxFPS"},
-                                                         {view->oShadedLines, "Shaded2D"},
-                                                         {view->oForwardMove, "MoveForward"},
-                                                         {view->oRandomMove, "RandomForward"},
-                                                         {view->oSideMove, "MoveSideways"},
-                                                         {view->oCodeRotation, "CamRotation"},
-                                                         {view->oShowClock, "ShowClock"},
-                                                         {view->o12HrClock, "Clock12Hr"},
-                                                         {view->oMainMonitorOnly, "MainMonitorOnly"},
-                                                         {view->oBanners, "Banners"},
-                                                         {view->oCodeColour, "Col1R"},
-                                                         {view->oHighlightColour, "Col2R"},
-                                                         {view->oBGColour, "BGColR"},
-                                                         {view->oGlyphSet, "GlyphSet"},
-                                                         {view->oCustomGlyphs, "CustomGlyphs"},
-                                                         {view->oGlyphFont, "GlyphFont"},
-                                                         {view->oMessage, "Message"}};
+    const std::pair<Control*, const char*> controls[] = {
+        {view->control<ChoiceBox>("o2DMode"), "3DMode"},
+        {view->control<IntegerField>("oGlyphSize"), "GlyphSize"},
+        {view->control<IntegerField>("oLineDensity"), "LineDensity"},
+        {view->control<IntegerField>("oFallSpeed"), "FallSpeed"},
+        {view->control<IntegerField>("oForwardSpeed"), "ForwardSpeed"},
+        {view->control<IntegerField>("oClockSize"), "ClockSize"},
+        {view->control<IntegerField>("oFrameRate"), "FrameDelay"},
+        {view->control<IntegerField>("oBatteryMaxFps"), "BatteryMaxFPS"},
+        {view->control<CheckBox>("oShadedLines"), "Shaded2D"},
+        {view->control<CheckBox>("oForwardMove"), "MoveForward"},
+        {view->control<CheckBox>("oRandomMove"), "RandomForward"},
+        {view->control<CheckBox>("oSideMove"), "MoveSideways"},
+        {view->control<CheckBox>("oCodeRotation"), "CamRotation"},
+        {view->control<CheckBox>("oShowClock"), "ShowClock"},
+        {view->control<CheckBox>("o12HrClock"), "Clock12Hr"},
+        {view->control<CheckBox>("oMainMonitorOnly"), "MainMonitorOnly"},
+        {view->control<CheckBox>("oBanners"), "Banners"},
+        {view->control<ColourButton>("oCodeColour"), "Col1R"},
+        {view->control<ColourButton>("oHighlightColour"), "Col2R"},
+        {view->control<ColourButton>("oBGColour"), "BGColR"},
+        {view->control<ChoiceBox>("oGlyphSet"), "GlyphSet"},
+        {view->control<TextEntry>("oCustomGlyphs"), "CustomGlyphs"},
+        {view->control<FontButton>("oGlyphFont"), "GlyphFont"},
+        {view->control<TextEntry>("oMessage"), "Message"}};
     for (const auto& [control, key] : controls) {
         std::string shown = control->label();
         shown.erase(std::remove(shown.begin(), shown.end(), '_'), shown.end());
         EXPECT_EQ(shown, FindPreference(key)->label.text) << key;
     }
-    ASSERT_EQ(view->o2DMode->itemCount(), 3);
-    for (int mode = 0; mode < 3; ++mode) EXPECT_EQ(view->o2DMode->itemText(mode), kModeLabels[mode]);
-    ASSERT_EQ(view->oGlyphSet->itemCount(), static_cast<int>(std::size(kGlyphSets)));
-    for (int set = 0; set < view->oGlyphSet->itemCount(); ++set)
-        EXPECT_EQ(view->oGlyphSet->itemText(set), kGlyphSets[set].label);
+    ASSERT_EQ(view->control<ChoiceBox>("o2DMode")->itemCount(), 3);
+    for (int mode = 0; mode < 3; ++mode)
+        EXPECT_EQ(view->control<ChoiceBox>("o2DMode")->itemText(mode), kModes[mode].label);
+    ASSERT_EQ(view->control<ChoiceBox>("oGlyphSet")->itemCount(), static_cast<int>(std::size(kGlyphSets)));
+    for (int set = 0; set < view->control<ChoiceBox>("oGlyphSet")->itemCount(); ++set)
+        EXPECT_EQ(view->control<ChoiceBox>("oGlyphSet")->itemText(set), kGlyphSets[set].label);
 }
 
 TEST_F(ConfigureSheetTest, EnableRulesFollowTheControlsNotTheRecord) {
@@ -243,26 +252,29 @@ TEST_F(ConfigureSheetTest, EnableRulesFollowTheControlsNotTheRecord) {
     };
     for (const Case& c : cases) {
         // Set through GTK as a click would: the controls' own signals run the rules.
-        Choose(view->o2DMode, c.mode);
-        Toggle(view->oShowClock, c.clock);
-        Toggle(view->oForwardMove, c.forward);
-        Toggle(view->oRandomMove, c.random);
+        Choose(view->control<ChoiceBox>("o2DMode"), c.mode);
+        Toggle(view->control<CheckBox>("oShowClock"), c.clock);
+        Toggle(view->control<CheckBox>("oForwardMove"), c.forward);
+        Toggle(view->control<CheckBox>("oRandomMove"), c.random);
         const std::string what = "mode " + std::to_string(c.mode) + " clock " + std::to_string(c.clock) + " forward " +
                                  std::to_string(c.forward) + " random " + std::to_string(c.random);
-        EXPECT_EQ(view->oClockSize->isEnabled(), c.clockSize) << what;
-        EXPECT_EQ(view->o12HrClock->isEnabled(), c.twelveHour) << what;
-        EXPECT_EQ(view->oShadedLines->isEnabled(), c.shaded) << what;
-        EXPECT_EQ(view->oForwardMove->isEnabled(), c.forwardMove) << what;
-        EXPECT_EQ(view->oForwardSpeed->isEnabled(), c.forwardSpeed) << what;
-        EXPECT_EQ(view->oRandomMove->isEnabled(), c.randomMove) << what;
-        EXPECT_EQ(view->oSideMove->isEnabled(), c.side) << what;
-        EXPECT_EQ(view->oCodeRotation->isEnabled(), c.rotation) << what;
+        EXPECT_EQ(view->control<IntegerField>("oClockSize")->isEnabled(), c.clockSize) << what;
+        EXPECT_EQ(view->control<CheckBox>("o12HrClock")->isEnabled(), c.twelveHour) << what;
+        EXPECT_EQ(view->control<CheckBox>("oShadedLines")->isEnabled(), c.shaded) << what;
+        EXPECT_EQ(view->control<CheckBox>("oForwardMove")->isEnabled(), c.forwardMove) << what;
+        EXPECT_EQ(view->control<IntegerField>("oForwardSpeed")->isEnabled(), c.forwardSpeed) << what;
+        EXPECT_EQ(view->control<CheckBox>("oRandomMove")->isEnabled(), c.randomMove) << what;
+        EXPECT_EQ(view->control<CheckBox>("oSideMove")->isEnabled(), c.side) << what;
+        EXPECT_EQ(view->control<CheckBox>("oCodeRotation")->isEnabled(), c.rotation) << what;
         // The rest are never disabled, and disabling keeps a value.
         for (Control* other : std::initializer_list<Control*>{
-                 view->o2DMode, view->oShowClock, view->oGlyphSize, view->oLineDensity, view->oFallSpeed,
-                 view->oMainMonitorOnly, view->oBanners, view->oCodeColour, view->oHighlightColour, view->oBGColour})
+                 view->control<ChoiceBox>("o2DMode"), view->control<CheckBox>("oShowClock"),
+                 view->control<IntegerField>("oGlyphSize"), view->control<IntegerField>("oLineDensity"),
+                 view->control<IntegerField>("oFallSpeed"), view->control<CheckBox>("oMainMonitorOnly"),
+                 view->control<CheckBox>("oBanners"), view->control<ColourButton>("oCodeColour"),
+                 view->control<ColourButton>("oHighlightColour"), view->control<ColourButton>("oBGColour")})
             EXPECT_TRUE(other->isEnabled()) << what;
-        EXPECT_EQ(view->oRandomMove->state(), c.random ? 1 : 0) << what;
+        EXPECT_EQ(view->control<CheckBox>("oRandomMove")->state(), c.random ? 1 : 0) << what;
     }
     EXPECT_EQ(view->mySettings, Defaults().settings) << "the rules read the controls only";
 }
@@ -279,18 +291,18 @@ TEST_F(ConfigureSheetTest, DefaultsThenCancelChangeNeitherRecordNorStore) {
     sheet->present();
     Press(*view, "Restore _Defaults");
     const DefaultPreferences defaults = Defaults();
-    EXPECT_EQ(view->oMainMonitorOnly->state(), 0);
-    EXPECT_EQ(view->oGlyphSize->value(), defaults.settings.GLYPHSIZE);
-    EXPECT_EQ(view->oLineDensity->value(), defaults.settings.TOT_NUM_LINES);
-    EXPECT_EQ(view->oClockSize->value(), static_cast<int>(defaults.settings.CLOCKSIZE));
-    EXPECT_EQ(view->oBatteryMaxFps->value(), 20);
-    EXPECT_EQ(view->o2DMode->selectedIndex(), 0);
-    EXPECT_EQ(view->oForwardMove->state(), 1);
-    EXPECT_EQ(view->oShowClock->state(), 0);
-    EXPECT_FLOAT_EQ(view->oCodeColour->color().green, 0.7f);
-    EXPECT_FLOAT_EQ(view->oHighlightColour->color().blue, 0.8f);
-    EXPECT_FALSE(view->oShadedLines->isEnabled()) << "the rules follow the defaults' mode";
-    EXPECT_TRUE(view->oForwardMove->isEnabled());
+    EXPECT_EQ(view->control<CheckBox>("oMainMonitorOnly")->state(), 0);
+    EXPECT_EQ(view->control<IntegerField>("oGlyphSize")->value(), defaults.settings.GLYPHSIZE);
+    EXPECT_EQ(view->control<IntegerField>("oLineDensity")->value(), defaults.settings.TOT_NUM_LINES);
+    EXPECT_EQ(view->control<IntegerField>("oClockSize")->value(), static_cast<int>(defaults.settings.CLOCKSIZE));
+    EXPECT_EQ(view->control<IntegerField>("oBatteryMaxFps")->value(), 20);
+    EXPECT_EQ(view->control<ChoiceBox>("o2DMode")->selectedIndex(), 0);
+    EXPECT_EQ(view->control<CheckBox>("oForwardMove")->state(), 1);
+    EXPECT_EQ(view->control<CheckBox>("oShowClock")->state(), 0);
+    EXPECT_FLOAT_EQ(view->control<ColourButton>("oCodeColour")->color().green, 0.7f);
+    EXPECT_FLOAT_EQ(view->control<ColourButton>("oHighlightColour")->color().blue, 0.8f);
+    EXPECT_FALSE(view->control<CheckBox>("oShadedLines")->isEnabled()) << "the rules follow the defaults' mode";
+    EXPECT_TRUE(view->control<CheckBox>("oForwardMove")->isEnabled());
     EXPECT_EQ(view->mySettings, before);
 
     Press(*view, "_Cancel");
@@ -301,9 +313,9 @@ TEST_F(ConfigureSheetTest, DefaultsThenCancelChangeNeitherRecordNorStore) {
 
     // The next opening shows the old values again.
     ASSERT_EQ(view->configureSheetWindow(), sheet);
-    EXPECT_EQ(view->oGlyphSize->value(), 22);
-    EXPECT_EQ(view->oMainMonitorOnly->state(), 1);
-    EXPECT_EQ(view->o2DMode->selectedIndex(), 1);
+    EXPECT_EQ(view->control<IntegerField>("oGlyphSize")->value(), 22);
+    EXPECT_EQ(view->control<CheckBox>("oMainMonitorOnly")->state(), 1);
+    EXPECT_EQ(view->control<ChoiceBox>("o2DMode")->selectedIndex(), 1);
 }
 
 TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
@@ -326,26 +338,26 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
     SheetWindow* sheet = view->configureSheetWindow();
     ASSERT_NE(sheet, nullptr);
     sheet->present();
-    Toggle(view->oMainMonitorOnly, false);
-    Slide(view->oGlyphSize, 40);
-    Slide(view->oLineDensity, 1200);
-    Slide(view->oFallSpeed, 150);
-    Slide(view->oForwardSpeed, 60);
-    Slide(view->oClockSize, 200);
-    Slide(view->oFrameRate, 25000);
-    Slide(view->oBatteryMaxFps, 12);
-    Choose(view->o2DMode, 1);
-    Toggle(view->oForwardMove, false);
-    Toggle(view->oSideMove, true);
-    Toggle(view->oRandomMove, false);
-    Toggle(view->oShowClock, true);
-    Toggle(view->o12HrClock, true);
-    Toggle(view->oCodeRotation, false);
-    Toggle(view->oShadedLines, false);
-    Toggle(view->oBanners, false);
-    Pick(view->oCodeColour, 0.5, 0.25, 0.125);
-    Pick(view->oHighlightColour, 1.0, 0.5, 0.0);
-    Pick(view->oBGColour, 0.25, 0.0, 0.5);
+    Toggle(view->control<CheckBox>("oMainMonitorOnly"), false);
+    Slide(view->control<IntegerField>("oGlyphSize"), 40);
+    Slide(view->control<IntegerField>("oLineDensity"), 1200);
+    Slide(view->control<IntegerField>("oFallSpeed"), 150);
+    Slide(view->control<IntegerField>("oForwardSpeed"), 60);
+    Slide(view->control<IntegerField>("oClockSize"), 200);
+    Slide(view->control<IntegerField>("oFrameRate"), 25000);
+    Slide(view->control<IntegerField>("oBatteryMaxFps"), 12);
+    Choose(view->control<ChoiceBox>("o2DMode"), 1);
+    Toggle(view->control<CheckBox>("oForwardMove"), false);
+    Toggle(view->control<CheckBox>("oSideMove"), true);
+    Toggle(view->control<CheckBox>("oRandomMove"), false);
+    Toggle(view->control<CheckBox>("oShowClock"), true);
+    Toggle(view->control<CheckBox>("o12HrClock"), true);
+    Toggle(view->control<CheckBox>("oCodeRotation"), false);
+    Toggle(view->control<CheckBox>("oShadedLines"), false);
+    Toggle(view->control<CheckBox>("oBanners"), false);
+    Pick(view->control<ColourButton>("oCodeColour"), 0.5, 0.25, 0.125);
+    Pick(view->control<ColourButton>("oHighlightColour"), 1.0, 0.5, 0.0);
+    Pick(view->control<ColourButton>("oBGColour"), 0.25, 0.0, 0.5);
     Press(*view, "_Save");
 
     EXPECT_FALSE(sheet->isVisible());
@@ -356,9 +368,9 @@ TEST_F(ConfigureSheetTest, SaveWritesEveryKeyButTheVersionAndRebuildsTheField) {
 
     PreferenceStore onDisk(Store().path());
     EXPECT_FALSE(onDisk.getString("version").has_value());
-    const std::pair<const char*, int32_t> integers[] = {{"GlyphSize", 40},    {"LineDensity", 1200}, {"FallSpeed", 150},
-                                                        {"ForwardSpeed", 60}, {"ClockSize", 200},    {"3DMode", 1},
-                                                        {"FrameDelay", 25000}, {"BatteryMaxFPS", 12}};
+    const std::pair<const char*, int32_t> integers[] = {
+        {"GlyphSize", 40},  {"LineDensity", 1200}, {"FallSpeed", 150},    {"ForwardSpeed", 60},
+        {"ClockSize", 200}, {"3DMode", 1},         {"FrameDelay", 25000}, {"BatteryMaxFPS", 12}};
     for (const auto& [key, value] : integers) EXPECT_EQ(onDisk.getInteger(key), value) << key;
     const std::pair<const char*, bool> booleans[] = {
         {"MainMonitorOnly", false}, {"MoveForward", false}, {"MoveSideways", true},
@@ -407,13 +419,13 @@ TEST_F(ConfigureSheetTest, GlyphControlsDriveThePreviewAndTheStore) {
     SheetWindow* sheet = view->configureSheetWindow();
     ASSERT_NE(sheet, nullptr);
     sheet->present();
-    EXPECT_EQ(view->oGlyphSet->selectedIndex(), 7);
-    EXPECT_EQ(view->oCustomGlyphs->text(), "ⲀⲂⲄ");
-    EXPECT_TRUE(view->oCustomGlyphs->isEnabled());
-    EXPECT_EQ(view->oDefaultFont->state(), 0);
-    EXPECT_EQ(view->oGlyphFont->family(), "DejaVu Sans Mono");
-    EXPECT_TRUE(view->oGlyphFont->isEnabled());
-    EXPECT_EQ(view->oMessage->text(), "hello");
+    EXPECT_EQ(view->control<ChoiceBox>("oGlyphSet")->selectedIndex(), 7);
+    EXPECT_EQ(view->control<TextEntry>("oCustomGlyphs")->text(), "ⲀⲂⲄ");
+    EXPECT_TRUE(view->control<TextEntry>("oCustomGlyphs")->isEnabled());
+    EXPECT_EQ(view->control<CheckBox>("oDefaultFont")->state(), 0);
+    EXPECT_EQ(view->control<FontButton>("oGlyphFont")->family(), "DejaVu Sans Mono");
+    EXPECT_TRUE(view->control<FontButton>("oGlyphFont")->isEnabled());
+    EXPECT_EQ(view->control<TextEntry>("oMessage")->text(), "hello");
     EXPECT_EQ(view->mySettings, opened) << "opening changes nothing";
 
     // Each change is drawn at once: a new field (no lines yet) with the record the controls say.
@@ -428,18 +440,19 @@ TEST_F(ConfigureSheetTest, GlyphControlsDriveThePreviewAndTheStore) {
     SETTINGS expected = opened;
     expected.GLYPHSET = "katakana";
     changes(
-        "a set", [&] { Choose(view->oGlyphSet, 1); }, expected);
-    EXPECT_FALSE(view->oCustomGlyphs->isEnabled()) << "only the custom set takes characters";
+        "a set", [&] { Choose(view->control<ChoiceBox>("oGlyphSet"), 1); }, expected);
+    EXPECT_FALSE(view->control<TextEntry>("oCustomGlyphs")->isEnabled()) << "only the custom set takes characters";
     expected.MESSAGE = "Wake up";
     changes(
-        "a message", [&] { gtk_entry_set_text(GTK_ENTRY(view->oMessage->widget()), "Wake up"); }, expected);
+        "a message", [&] { gtk_entry_set_text(GTK_ENTRY(view->control<TextEntry>("oMessage")->widget()), "Wake up"); },
+        expected);
     expected.GLYPHFONT = "";
     changes(
-        "the program's own font", [&] { Toggle(view->oDefaultFont, true); }, expected);
-    EXPECT_FALSE(view->oGlyphFont->isEnabled());
+        "the program's own font", [&] { Toggle(view->control<CheckBox>("oDefaultFont"), true); }, expected);
+    EXPECT_FALSE(view->control<FontButton>("oGlyphFont")->isEnabled());
     // A change the record already holds draws no new field.
     Tick(*view, 20);
-    Toggle(view->oShowClock, true);
+    Toggle(view->control<CheckBox>("oShowClock"), true);
     EXPECT_GT(driver->CODE->LIVELINES, 0.0f);
 
     Press(*view, "_Cancel");
@@ -448,20 +461,20 @@ TEST_F(ConfigureSheetTest, GlyphControlsDriveThePreviewAndTheStore) {
     EXPECT_EQ(ReadWholeFile(Store().path()), file);
 
     ASSERT_EQ(view->configureSheetWindow(), sheet);
-    EXPECT_EQ(view->oGlyphSet->selectedIndex(), 7);
+    EXPECT_EQ(view->control<ChoiceBox>("oGlyphSet")->selectedIndex(), 7);
     Press(*view, "Restore _Defaults");
-    EXPECT_EQ(view->oGlyphSet->selectedIndex(), 0);
-    EXPECT_EQ(view->oCustomGlyphs->text(), "");
-    EXPECT_EQ(view->oDefaultFont->state(), 1);
-    EXPECT_EQ(view->oMessage->text(), "");
+    EXPECT_EQ(view->control<ChoiceBox>("oGlyphSet")->selectedIndex(), 0);
+    EXPECT_EQ(view->control<TextEntry>("oCustomGlyphs")->text(), "");
+    EXPECT_EQ(view->control<CheckBox>("oDefaultFont")->state(), 1);
+    EXPECT_EQ(view->control<TextEntry>("oMessage")->text(), "");
     EXPECT_EQ(view->mySettings.GLYPHSET, "design") << "the preview shows the defaults too";
 
-    Choose(view->oGlyphSet, 7);
+    Choose(view->control<ChoiceBox>("oGlyphSet"), 7);
     const std::string typed = " αβγ \\ ⲁ ";
-    gtk_entry_set_text(GTK_ENTRY(view->oCustomGlyphs->widget()), typed.c_str());
-    Toggle(view->oDefaultFont, false);
-    view->oGlyphFont->setFamily("DejaVu Serif");
-    gtk_entry_set_text(GTK_ENTRY(view->oMessage->widget()), "ⲙⲉⲥⲥⲁⲅⲉ");
+    gtk_entry_set_text(GTK_ENTRY(view->control<TextEntry>("oCustomGlyphs")->widget()), typed.c_str());
+    Toggle(view->control<CheckBox>("oDefaultFont"), false);
+    view->control<FontButton>("oGlyphFont")->setFamily("DejaVu Serif");
+    gtk_entry_set_text(GTK_ENTRY(view->control<TextEntry>("oMessage")->widget()), "ⲙⲉⲥⲥⲁⲅⲉ");
     Press(*view, "_Save");
     PreferenceStore onDisk(Store().path());
     EXPECT_EQ(onDisk.getString("GlyphSet"), "custom");
@@ -474,7 +487,7 @@ TEST_F(ConfigureSheetTest, GlyphControlsDriveThePreviewAndTheStore) {
 TEST_F(ConfigureSheetTest, SavingTheRandomModeDrawsANewChoice) {
     auto view = Make(false, Defaults().settings);
     ASSERT_NE(view->configureSheetWindow(), nullptr);
-    Choose(view->o2DMode, 2);
+    Choose(view->control<ChoiceBox>("o2DMode"), 2);
     // The new field's camera draws three numbers, then the field draws its mode: replay them for
     // a few seeds of both parities.
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
@@ -495,7 +508,7 @@ TEST_F(ConfigureSheetTest, ASaveTheStoreRefusesRaisesAnAlertAndLeavesTheFile) {
     const std::string file = Store().path();
     const std::string before = ReadWholeFile(file);
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-    Slide(view->oGlyphSize, 33);
+    Slide(view->control<IntegerField>("oGlyphSize"), 33);
     AlertCapture alerts;
     testing::internal::CaptureStderr();
     Press(*view, "_Save");
@@ -521,7 +534,7 @@ TEST_F(ConfigureSheetTest, SaveAppliesTheMainDisplayRule) {
         Tick(*view);
         ASSERT_FALSE(view->isAnimating());
         ASSERT_NE(view->configureSheetWindow(), nullptr);
-        Toggle(view->oMainMonitorOnly, false);
+        Toggle(view->control<CheckBox>("oMainMonitorOnly"), false);
         Press(*view, "_Save");
         EXPECT_TRUE(view->ThisScreenIsOn);
         EXPECT_TRUE(view->isAnimating());
@@ -538,7 +551,7 @@ TEST_F(ConfigureSheetTest, SaveAppliesTheMainDisplayRule) {
         Tick(*view);
         ASSERT_TRUE(view->isAnimating());
         ASSERT_NE(view->configureSheetWindow(), nullptr);
-        Toggle(view->oMainMonitorOnly, true);
+        Toggle(view->control<CheckBox>("oMainMonitorOnly"), true);
         Press(*view, "_Save");
         EXPECT_FALSE(view->ThisScreenIsOn);
         EXPECT_TRUE(view->isAnimating()) << "stopped by its next tick, not by the save";
@@ -553,7 +566,7 @@ TEST_F(ConfigureSheetTest, SaveAppliesTheMainDisplayRule) {
         auto view = Make(false, Defaults().settings);
         view->startAnimation();
         ASSERT_NE(view->configureSheetWindow(), nullptr);
-        Toggle(view->oMainMonitorOnly, true);
+        Toggle(view->control<CheckBox>("oMainMonitorOnly"), true);
         Press(*view, "_Save");
         Tick(*view);
         EXPECT_TRUE(view->isAnimating());
@@ -566,14 +579,14 @@ TEST_F(ConfigureSheetTest, WithoutTheInterfaceFileThereIsNoSheetUntilItIsFound) 
     SetDataSearchFolder(empty.path());
     ASSERT_EQ(DataFilePath("Korvel3DSS.ui"), "") << "an installed copy would be found";
     EXPECT_EQ(view->configureSheetWindow(), nullptr);
-    EXPECT_EQ(view->oGlyphSize, nullptr);
+    EXPECT_EQ(view->control<IntegerField>("oGlyphSize"), nullptr);
     view->configureSheet_defaults(nullptr);  // with no controls these do nothing
     view->configureSheet_save(nullptr);
     view->configureSheet_cancel(nullptr);
     EXPECT_EQ(view->mySettings, Defaults().settings);
     SetDataSearchFolder(KORVEL_BUILD_DIR "/app");
     EXPECT_NE(view->configureSheetWindow(), nullptr);
-    EXPECT_NE(view->oGlyphSize, nullptr);
+    EXPECT_NE(view->control<IntegerField>("oGlyphSize"), nullptr);
 }
 
 }  // namespace
