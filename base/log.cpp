@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <mutex>
 
 #include "base/formatted.h"
+#include "base/new_file.h"
 
 namespace {
 
@@ -27,22 +27,14 @@ std::string& ProgramName() {
 }
 bool gProgressOpen = false;  // a progress line without its newline is on the terminal
 
-// write(2) itself, not stdio: one call per line however stderr is buffered.
-void WriteAll(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return;
-        done += static_cast<size_t>(wrote);
-    }
-}
-
 // A progress line is rewritten in place; any other line first ends an open one.
 void Write(const std::string& text, bool progress) {
     std::lock_guard<std::mutex> lock(WriteMutex());
     const std::string line = ProgramName() + ": " + text;
-    WriteAll(progress ? "\r" + line : (gProgressOpen ? "\n" : "") + line + "\n");
+    // write(2) itself, not stdio: one call per line however stderr is buffered. A line that
+    // cannot be written has nowhere else to go.
+    const std::string bytes = progress ? "\r" + line : (gProgressOpen ? "\n" : "") + line + "\n";
+    WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
     gProgressOpen = progress;
 }
 

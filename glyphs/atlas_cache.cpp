@@ -202,25 +202,13 @@ bool WriteCachedAtlas(const std::string& folder, const std::string& key, const A
     out.bytes(&sum, sizeof sum);
 
     const std::string target = AtlasCacheFile(folder, key);
-    std::string temporary;
-    const int fd = CreateTemporaryFile(folder + "/.atlas-", 0600, &temporary);
-    if (fd < 0) {
-        error = "cannot write in " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < out.out.size()) {
-        const ssize_t n = write(fd, out.out.data() + done, out.out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    const bool written = done == out.out.size() && fsync(fd) == 0;
-    const int writeErrno = errno;
-    close(fd);
-    if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
-        error = "cannot write " + target + ": " + std::strerror(written ? errno : writeErrno);
-        unlink(temporary.c_str());
+    // A hidden temporary: never taken for an atlas, and never one of those counted to go.
+    FileWriteOptions hidden;
+    hidden.temporaryPrefix = folder + "/.atlas-";
+    const FileWrite written = WriteFileAtomically(target, out.out.data(), out.out.size(), hidden);
+    if (!written) {
+        error = (written.step == FileWrite::Step::Creating ? "cannot write in " + folder : "cannot write " + target) +
+                ": " + written.why();
         return false;
     }
     RemoveOldestAtlases(folder);

@@ -1,9 +1,6 @@
 #include "store/keep_aside.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,34 +12,12 @@ namespace {
 // Enough for any user; past it something is writing copies in a loop.
 constexpr int kMostCopies = 1000;
 
-// Renames without ever replacing `to`; 0 or an errno (EEXIST when `to` is taken).
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the flag: a hard link cannot replace either.
-    if (link(from.c_str(), to.c_str()) != 0) return errno;
-    unlink(from.c_str());
-    return 0;
-}
-
+// A new file, whole or not at all, never over one that is there; 0 or an errno (EEXIST when
+// `to` is taken).
 int CopyNoReplace(const std::string& bytes, const std::string& to) {
-    const int fd = CreateNewFile(to, 0600);
-    if (fd < 0) return errno;
-    size_t done = 0;
-    int failure = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            failure = errno;
-            break;
-        }
-        done += static_cast<size_t>(written);
-    }
-    if (failure == 0 && fsync(fd) != 0) failure = errno;
-    close(fd);
-    if (failure != 0) unlink(to.c_str());
-    return failure;
+    FileWriteOptions newOnly;
+    newOnly.replace = false;
+    return WriteFileAtomically(to, bytes.data(), bytes.size(), newOnly).error;
 }
 
 }  // namespace

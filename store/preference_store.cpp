@@ -9,12 +9,12 @@
 #include "base/log.h"
 #include "base/new_file.h"
 #include "base/user_dirs.h"
-#include "store/atomic_file.h"
 #include "store/file_lock.h"
 #include "store/folder_trust.h"
 #include "store/keep_aside.h"
 #include "store/key_file_text.h"
 #include "store/regular_file.h"
+#include "store/save_target.h"
 
 namespace {
 
@@ -254,8 +254,11 @@ bool PreferenceStore::synchronize() {
         return fail("the preferences " + target +
                     " are read-only and were not replaced; the settings apply to this run only");
     RemoveLeftoverTemporaries(target);
-    if (const int failure = SaveAtomically(target, file.text()))
-        return fail("cannot save the preferences " + target + " (" + std::strerror(failure) + ")");
+    const std::string text = file.text();
+    FileWriteOptions keepItsMode;
+    keepItsMode.keepMode = true;
+    if (const FileWrite saved = WriteFileAtomically(target, text.data(), text.size(), keepItsMode); !saved)
+        return fail("cannot save the preferences " + target + " (" + saved.why() + ")");
     unsaved_.clear();
     return true;
 }

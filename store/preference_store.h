@@ -4,7 +4,7 @@
 // a user set: reads never wait long nor read more than a small file, saves are atomic and go
 // through a symbolic link, and a file the store cannot use is kept aside, never lost. Built on
 // GLib's key files and POSIX files only; the folder's other files are its parts
-// (file_lock, regular_file, atomic_file, keep_aside, key_file_text).
+// (file_lock, regular_file, save_target, keep_aside, key_file_text).
 #include <cstddef>
 #include <cstdint>
 #include <functional>

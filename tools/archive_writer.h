@@ -56,15 +56,6 @@ inline std::vector<uint8_t> BuildArchive(const std::vector<ArchiveLump>& lumps) 
     return bytes;
 }
 
-// Writes bytes to path; true when every byte reached the file.
-inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
 inline bool ReadBytes(const std::string& path, std::vector<uint8_t>* bytes) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;

@@ -1,7 +1,7 @@
 // pack_archive OUT FILE:TYPE:ALPHA ...
 // Packs files into a resource archive as lumps 0, 1, ... in the order given,
-// each with its lump type and alpha mode. The archive is written beside OUT
-// and renamed into place, so a failed run never leaves a half archive.
+// each with its lump type and alpha mode. The archive is written whole
+// (base/new_file.h), so a failed run never leaves a half archive.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/new_file.h"
 #include "tools/archive_writer.h"
 
 namespace {
@@ -82,15 +83,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::string temporary = out + ".tmp";
-    if (!WriteBytes(temporary, BuildArchive(lumps))) {
-        Log(LogLevel::Error, "cannot write %s: %s", temporary.c_str(), std::strerror(errno));
-        std::remove(temporary.c_str());
-        return 1;
-    }
-    if (std::rename(temporary.c_str(), out.c_str()) != 0) {
-        Log(LogLevel::Error, "cannot rename %s to %s: %s", temporary.c_str(), out.c_str(), std::strerror(errno));
-        std::remove(temporary.c_str());
+    const std::vector<uint8_t> archive = BuildArchive(lumps);
+    FileWriteOptions readable;
+    readable.mode = 0666;
+    if (const FileWrite written = WriteFileAtomically(out, archive.data(), archive.size(), readable); !written) {
+        Log(LogLevel::Error, "cannot write %s: %s", out.c_str(), written.why().c_str());
         return 1;
     }
     return 0;

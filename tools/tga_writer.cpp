@@ -1,10 +1,9 @@
 #include "tools/tga_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
-#include <cstdio>
-#include <cstring>
+
+#include "base/new_file.h"
 
 namespace {
 
@@ -85,23 +84,10 @@ bool WriteTGA(const std::string& path, const Image& image, std::string& error) {
         return false;
     }
     const std::vector<std::uint8_t> bytes = EncodeTGA(image);
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+    FileWriteOptions readable;
+    readable.mode = 0666;
+    if (const FileWrite written = WriteFileAtomically(path, bytes.data(), bytes.size(), readable); !written) {
+        error = "cannot write " + path + ": " + written.why();
         return false;
     }
     return true;

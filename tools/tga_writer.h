@@ -16,7 +16,7 @@ std::vector<std::uint8_t> EncodeTGA(const Image& image);
 // readers expect), for rows already in stored order, 3 bytes (B, G, R) a pixel.
 std::vector<std::uint8_t> EncodeTGARunLength(const std::vector<std::uint8_t>& bgrRows, int width, int height);
 
-// Writes EncodeTGA(image) to `path` through a temporary file and a rename, so
-// a failed run never leaves a half-written picture behind. On failure returns
+// Writes EncodeTGA(image) to `path` whole (base/new_file.h's WriteFileAtomically),
+// so a failed run never leaves a half-written picture behind. On failure returns
 // false and puts the reason in `error`.
 bool WriteTGA(const std::string& path, const Image& image, std::string& error);

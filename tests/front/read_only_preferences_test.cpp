@@ -2,7 +2,6 @@
 // a folder it cannot or may not write in, and a broken file reached through the user's link.
 // What is read, what is said (once, and true) and what is left as it was.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/folder_entries.h"
 #include "tests/support/environment.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -122,35 +122,6 @@ TEST(ReadOnlyPreferencesTest, WhatCannotBeChangedIsReadLeftAsItIsAndSaidOnce) {
         }
     }
 }
-
-// A disk that is really full: a 64 KiB tmpfs mounted in the test's own folder, filled up.
-// Mounting needs root (the tests run as root here and on CI); elsewhere the test is skipped.
-class FullDisk {
-public:
-    explicit FullDisk(const std::string& at) : at_(at) {
-        mkdir(at.c_str(), 0700);
-        mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
-        if (!mounted_) why_ = std::strerror(errno);
-    }
-    ~FullDisk() {
-        if (mounted_) umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    // Takes every free block.
-    void fill() const {
-        const std::string filler = at_ + "/filler";
-        FILE* file = std::fopen(filler.c_str(), "wb");
-        if (!file) return;
-        const std::string block(4096, '\0');
-        while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {}
-        std::fclose(file);
-    }
-
-private:
-    std::string at_, why_;
-    bool mounted_ = false;
-};
 
 TEST(ReadOnlyPreferencesTest, OnAFullDiskTheLinesSayWhatHappenedOnce) {
     TempFolder place;

@@ -2,7 +2,22 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
+
+namespace {
+
+// A fixture's bytes, plainly: the program's own files are written whole by base/new_file.h, but
+// a test's scratch file need not reach the disk, and waiting on it would slow every rewrite.
+bool WriteBytes(const std::string& path, const Bytes& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+}  // namespace
 
 Bytes TgaHeader(uint8_t imageType, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor) {
     Bytes header(18, 0);
