@@ -133,13 +133,17 @@ int RunOnDisplay(const CommandLine& line, HostMode mode) {
     const Backend backend = mode == HostMode::Hack && line.backend == Backend::Automatic ? Backend::X11 : line.backend;
     std::unique_ptr<WindowSystem> system = OpenWindowSystem(backend, &error);
     if (!system) return Fail(error);
+    return RunOnWindowSystem(*system, line, mode);
+}
+
+int RunOnWindowSystem(WindowSystem& system, const CommandLine& line, HostMode mode) {
     // Input is what ends the full-screen saver: without it, it could never end.
-    if (mode == HostMode::FullScreen && !system->inputProblem().empty()) return Fail(system->inputProblem());
-    HostLoop loop(*system);
-    const std::string problem = MakeWindows(*system, loop, line, mode);
+    if (mode == HostMode::FullScreen && !system.inputProblem().empty()) return Fail(system.inputProblem());
+    HostLoop loop(system);
+    const std::string problem = MakeWindows(system, loop, line, mode);
     if (!problem.empty()) return Fail(problem);
     switch (mode) {
-        case HostMode::FullScreen: loop.needInput(); return loop.run(EndsOnAnyInput(*system), line.showFrameRate);
+        case HostMode::FullScreen: loop.needInput(); return loop.run(EndsOnAnyInput(system), line.showFrameRate);
         // XScreenSaver ends its hacks with SIGTERM; input is its own business.
         case HostMode::Hack: return loop.run([](const InputEvent&) { return false; }, line.showFrameRate);
         // A wallpaper takes no input and runs until the session ends it.

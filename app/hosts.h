@@ -5,12 +5,16 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "platform/window_system.h"
 
 // On a display server: full screen on every monitor until any input
 // (HostMode::FullScreen), one window until Escape, q or close (HostMode::Window,
 // also the small preview pane), or XScreenSaver's window until SIGTERM or the
 // window goes (HostMode::Hack).
 int RunOnDisplay(const CommandLine& line, HostMode mode);
+// The same on a window system already open (RunOnDisplay opens the line's back end;
+// tests give a scripted one).
+int RunOnWindowSystem(WindowSystem& system, const CommandLine& line, HostMode mode);
 // Headless frames into PNG files.
 int RunRender(const CommandLine& line);
 

@@ -1,47 +1,19 @@
 // Which of our windows other clients' windows cover, from the server's stacking order.
 // Visibility events say this only without a compositing manager and only per window;
 // the wallpaper on several monitors and every window under a compositing manager need
-// the stacking itself.
+// the stacking itself. This file reads the stacking into cover_geometry.h's records,
+// which decide.
 #include <X11/Xlib-xcb.h>
 
 #include <algorithm>
 
+#include "platform/x11/cover_geometry.h"
 #include "platform/x11/x11_internal.h"
 
 namespace {
 
 constexpr long kRootEvents = SubstructureNotifyMask | PropertyChangeMask;
 constexpr long kClientEvents = StructureNotifyMask | PropertyChangeMask;
-
-// A rectangle of the root window, [x0, x1) by [y0, y1).
-struct Box {
-    long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-// Whether the boxes together cover all of the area: every cell of the grid their edges
-// cut the area into lies inside one of them.
-bool Covers(const std::vector<Box>& boxes, const Box& area) {
-    if (area.x1 <= area.x0 || area.y1 <= area.y0) return false;
-    std::vector<long> xs{area.x0, area.x1}, ys{area.y0, area.y1};
-    for (const Box& box : boxes) {
-        for (long x : {box.x0, box.x1})
-            if (x > area.x0 && x < area.x1) xs.push_back(x);
-        for (long y : {box.y0, box.y1})
-            if (y > area.y0 && y < area.y1) ys.push_back(y);
-    }
-    for (std::vector<long>* edges : {&xs, &ys}) {
-        std::sort(edges->begin(), edges->end());
-        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
-    }
-    for (size_t i = 0; i + 1 < xs.size(); ++i)
-        for (size_t j = 0; j + 1 < ys.size(); ++j) {
-            const long x = xs[i], y = ys[j];
-            if (std::none_of(boxes.begin(), boxes.end(),
-                             [x, y](const Box& b) { return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1; }))
-                return false;
-        }
-    return true;
-}
 
 // Whether this connection made the window: its id is in our range of resource ids.
 bool MadeByUs(Display* dpy, Window window) {
@@ -156,62 +128,68 @@ void X11CoverWatch::update(const std::vector<std::shared_ptr<X11WindowState>>& w
     }
     if (listed.empty())
         for (Window child : children) follow(child);
-    // What each top-level window covers, read when a window of ours lies below it.
-    std::map<Window, std::optional<Box>> boxes;
-    auto boxOf = [&](Window top) -> std::optional<Box> {
-        auto known = boxes.find(top);
-        if (known != boxes.end()) return known->second;
-        std::optional<Box>& box = boxes[top];
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(dpy_, top, &attributes) || attributes.map_state != IsViewable ||
-            attributes.c_class != InputOutput || (compositing && attributes.depth == 32))
-            return box;
-        const auto client = clientOf.find(top);
-        const Window shown = client != clientOf.end() ? client->second : top;
-        if (MadeByUs(dpy_, top) || MadeByUs(dpy_, shown)) return box;
-        const std::vector<unsigned long> states = ReadList(dpy_, shown, netWmState_, XA_ATOM);
-        if (std::find(states.begin(), states.end(), hidden_) != states.end()) return box;
-        Box b{attributes.x, attributes.y, attributes.x + attributes.width + 2 * attributes.border_width,
-              attributes.y + attributes.height + 2 * attributes.border_width};
-        if (shown == top) {
-            // Decorations a window manager draws without a frame window of its own.
-            const std::vector<unsigned long> extents = ReadList(dpy_, top, frameExtents_, XA_CARDINAL);
-            if (extents.size() == 4) {
-                b.x0 -= static_cast<long>(extents[0]), b.x1 += static_cast<long>(extents[1]);
-                b.y0 -= static_cast<long>(extents[2]), b.y1 += static_cast<long>(extents[3]);
-            }
+    // Where our windows stand, then the stack from the lowest of them up: the windows
+    // below every one of ours are not read.
+    std::vector<CoveredWindow> ours;
+    for (const std::shared_ptr<X11WindowState>& state : windows) ours.push_back(place(*state, children));
+    CoverScene scene;
+    scene.screenWidth = DisplayWidth(dpy_, DefaultScreen(dpy_));
+    scene.screenHeight = DisplayHeight(dpy_, DefaultScreen(dpy_));
+    scene.compositing = compositing;
+    scene.stack.resize(children.size());
+    if (const std::optional<size_t> lowest = LowestCoverIndex(ours))
+        for (size_t i = *lowest; i < children.size(); ++i) {
+            const auto client = clientOf.find(children[i]);
+            scene.stack[i] =
+                readStacked(children[i], client != clientOf.end() ? client->second : children[i], compositing);
         }
-        box = b;
-        return box;
-    };
-
-    const long screenWidth = DisplayWidth(dpy_, DefaultScreen(dpy_));
-    const long screenHeight = DisplayHeight(dpy_, DefaultScreen(dpy_));
-    for (const std::shared_ptr<X11WindowState>& state : windows) {
-        state->covered = false;
-        if (state->lost) continue;
-        // Only what is above our window's own top-level window covers it; all of the root's children are above the root.
-        size_t above = 0;
-        Box area{0, 0, screenWidth, screenHeight};
-        if (state->window != root_) {
-            const Window own = TopLevel(dpy_, root_, state->window);
-            const auto at = std::find(children.begin(), children.end(), own);
-            int x = 0, y = 0;
-            Window child = 0;
-            if (!own || at == children.end() || !XTranslateCoordinates(dpy_, state->window, root_, 0, 0, &x, &y, &child))
-                continue;
-            above = static_cast<size_t>(at - children.begin()) + 1;
-            // The part of the window on the screen.
-            area = {std::max<long>(x, 0), std::max<long>(y, 0), std::min<long>(x + state->width, screenWidth),
-                    std::min<long>(y + state->height, screenHeight)};
-        }
-        std::vector<Box> over;
-        for (size_t i = above; i < children.size(); ++i)
-            if (const std::optional<Box> box = boxOf(children[i]))
-                if (box->x0 < area.x1 && box->x1 > area.x0 && box->y0 < area.y1 && box->y1 > area.y0)
-                    over.push_back(*box);
-        state->covered = Covers(over, area);
-    }
+    const std::vector<bool> covered = CoveredWindows(scene, ours);
+    for (size_t i = 0; i < windows.size(); ++i) windows[i]->covered = covered[i];
     // Windows no longer listed are forgotten (their events no longer matter).
     for (auto it = followed_.begin(); it != followed_.end();) it = it->second ? std::next(it) : followed_.erase(it);
+}
+
+CoveredWindow X11CoverWatch::place(const X11WindowState& state, const std::vector<Window>& children) const {
+    CoveredWindow placed;
+    placed.lost = state.lost;
+    placed.root = state.window == root_;
+    if (placed.lost || placed.root) return placed;
+    const Window own = TopLevel(dpy_, root_, state.window);
+    const auto at = std::find(children.begin(), children.end(), own);
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!own || at == children.end() || !XTranslateCoordinates(dpy_, state.window, root_, 0, 0, &x, &y, &child))
+        return placed;
+    placed.stacked = static_cast<size_t>(at - children.begin());
+    placed.x = x, placed.y = y;
+    placed.width = state.width, placed.height = state.height;
+    return placed;
+}
+
+StackedWindow X11CoverWatch::readStacked(Window top, Window shown, bool compositing) const {
+    // Read in the record's order, and no further than it can matter: each read is a round trip.
+    StackedWindow stacked;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(dpy_, top, &attributes)) return stacked;
+    stacked.viewable = attributes.map_state == IsViewable;
+    stacked.drawable = attributes.c_class == InputOutput;
+    stacked.translucent = attributes.depth == 32;
+    if (!CanCover(stacked, compositing)) return stacked;
+    stacked.ours = MadeByUs(dpy_, top) || MadeByUs(dpy_, shown);
+    if (stacked.ours) return stacked;
+    const std::vector<unsigned long> states = ReadList(dpy_, shown, netWmState_, XA_ATOM);
+    stacked.hidden = std::find(states.begin(), states.end(), hidden_) != states.end();
+    if (stacked.hidden) return stacked;
+    CoverBox& b = stacked.box;
+    b = {attributes.x, attributes.y, attributes.x + attributes.width + 2 * attributes.border_width,
+         attributes.y + attributes.height + 2 * attributes.border_width};
+    if (shown == top) {
+        // Decorations a window manager draws without a frame window of its own.
+        const std::vector<unsigned long> extents = ReadList(dpy_, top, frameExtents_, XA_CARDINAL);
+        if (extents.size() == 4) {
+            b.x0 -= static_cast<long>(extents[0]), b.x1 += static_cast<long>(extents[1]);
+            b.y0 -= static_cast<long>(extents[2]), b.y1 += static_cast<long>(extents[3]);
+        }
+    }
+    return stacked;
 }

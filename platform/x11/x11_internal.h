@@ -19,6 +19,7 @@
 #include "platform/display_survey.h"
 #include "platform/monitor.h"
 #include "platform/window_system.h"
+#include "platform/x11/cover_geometry.h"
 
 // What the whole display says of whether anything of ours can be seen, read once a second.
 struct X11ScreenState {
@@ -61,11 +62,10 @@ void AddEventMask(Display* dpy, Window window, long mask);
 X11ScreenState ReadScreenState(Display* dpy);
 
 // Which of our windows other clients' windows cover, from the server's stacking order:
-// the root's children top to bottom (override-redirect windows too, which no window
-// manager lists), each standing for the client _NET_CLIENT_LIST_STACKING says it frames.
-// A window counts when it is above ours, viewable, not hidden (_NET_WM_STATE_HIDDEN),
-// opaque (a 32-bit window under a compositing manager may show what is below) and not
-// ours. Read again only after an event that may change it.
+// the root's children bottom to top (override-redirect windows too, which no window
+// manager lists), each standing for the client _NET_CLIENT_LIST_STACKING says it frames,
+// read into cover_geometry.h's records, which decide. Read again only after an event that
+// may change it.
 class X11CoverWatch {
 public:
     explicit X11CoverWatch(Display* dpy);
@@ -77,11 +77,16 @@ public:
 
 private:
     void follow(Window client);
+    // One of our windows and where its top-level window stands among the root's children.
+    CoveredWindow place(const X11WindowState& state, const std::vector<Window>& children) const;
+    // The record of a child of the root (top), whose _NET_WM_STATE is that of the client it
+    // frames (shown; the child itself where it frames none).
+    StackedWindow readStacked(Window top, Window shown, bool compositing) const;
 
     Display* dpy_;
     Window root_;
     bool stale_ = true;
-    bool selected_ = false;  // the root's events, selected once a window of ours needs them
+    bool selected_ = false;            // the root's events, selected once a window of ours needs them
     std::map<Window, bool> followed_;  // other clients' windows whose changes we select
     Atom stacking_, active_, wmState_, netWmState_, hidden_, frameExtents_;
 };
