@@ -30,7 +30,7 @@ void FrameRateReport::poll() {
     for (const SaverEngine::Entry& entry : engine_.entries()) {
         views += views.empty() ? "; " : ", ";
         views += entry.name + ": ";
-        const std::string reason = SaverEngine::pausedReason(entry);
+        const std::string reason = engine_.standingPause(entry);
         if (!reason.empty()) {
             ++paused;
             if (why.find(reason) == std::string::npos) why += (why.empty() ? "" : ", ") + reason;
@@ -44,10 +44,10 @@ void FrameRateReport::poll() {
     }
     // A view paused now may have drawn for part of the period: it counts with the drawing ones.
     const int counted = drawing + paused;
-    const std::string pauses =
-        paused > 0 ? "; " + std::to_string(paused) + " of " + std::to_string(engine_.entries().size()) +
-                         (engine_.entries().size() == 1 ? " view" : " views") + " paused (" + why + ")"
-                   : "";
+    const std::string pauses = paused > 0
+                                   ? "; " + std::to_string(paused) + " of " + std::to_string(engine_.entries().size()) +
+                                         (engine_.entries().size() == 1 ? " view" : " views") + " paused (" + why + ")"
+                                   : "";
     // The battery's cap, while it is what slows the frames.
     char cap[96] = "";
     if (engine_.rateCapInForce() > 0)

@@ -54,6 +54,14 @@ std::string SaverEngine::pausedReason(const Entry& entry) {
     return entry.pausedBy && entry.view->isAnimating() ? entry.pausedBy() : "";
 }
 
+std::string SaverEngine::standingPause(const Entry& entry) const {
+    // Four intervals, and a quarter second at the least, so that a loaded machine's late
+    // answer is not taken for a hidden surface.
+    const double longEnough = std::max(4 * interval(), 0.25);
+    if (!entry.paused || SecondsNow() - entry.pausedAt < longEnough) return "";
+    return pausedReason(entry);
+}
+
 int SaverEngine::tick(bool force) {
     const double now = SecondsNow();
     const bool due = force || now >= nextTick_;

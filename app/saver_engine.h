@@ -18,9 +18,9 @@ public:
         int64_t frames = 0;  // ticks after which the view was still animating
         // Why the view's surface takes no frame now ("" when it does): the view is skipped.
         std::function<std::string()> pausedBy;
-        bool paused = false;   // skipped since pausedAt, its clock held
+        bool paused = false;  // skipped since pausedAt, its clock held
         double pausedAt = 0;
-        bool owed = false;     // a tick was due while it was paused: it draws as soon as it may
+        bool owed = false;  // a tick was due while it was paused: it draws as soon as it may
     };
 
     // The view is the host's; it must outlive the engine's use of it. pausedBy, when given,
@@ -42,6 +42,10 @@ public:
     bool allPaused() const;
     // Why the entry's view is paused now; "" when it is not.
     static std::string pausedReason(const Entry& entry);
+    // Why the entry's view has drawn nothing for several frame intervals; "" while it draws.
+    // A compositor that holds a surface's next frame for part of an interval is a view
+    // drawing at its rate, whatever pausedReason says at that moment.
+    std::string standingPause(const Entry& entry) const;
     const std::vector<Entry>& entries() const { return entries_; }
     // A cap over the views' own (the battery's): at most fps frames a second while it holds,
     // why says what holds it ("on battery"); 0 lifts it. The lower rate of the two applies.

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/frame_rate_report.h"
 #include "base/data_files.h"
 #include "platform/egl/offscreen_surface.h"
 #include "tests/support/scoped_environment.h"
@@ -65,6 +66,57 @@ TEST_F(SaverEnginePauseTest, APausedViewIsSkippedAndResumesWithOneFrameWhereItSt
     EXPECT_EQ(engine.tick(), 0);
     EXPECT_GT(engine.secondsToNextTick(), 0.0);
     EXPECT_EQ(SaverEngine::pausedReason(engine.entries()[0]), "");
+}
+
+// --fps's report: a surface whose compositor holds each frame for part of an interval (a
+// visible window at its rate) is never called paused, whatever the moment of the report; one
+// whose frames are withheld is, once it has drawn nothing for a quarter second, with the reason.
+TEST_F(SaverEnginePauseTest, TheReportCallsAViewPausedOnlyWhenItHasDrawnNothingForAWhile) {
+    OffscreenSurface answeredSurface(160, 120), withheldSurface(160, 120);
+    ASSERT_TRUE(answeredSurface.valid()) << answeredSurface.error();
+    Korvel3DSSView answered, withheld;
+    answered.init(answeredSurface, true);
+    withheld.init(withheldSurface, true);
+    bool answeredWaits = false, withheldWaits = false;
+    auto waitingWhen = [](const bool& waits) {
+        return [&waits] { return waits ? std::string("waiting for the compositor") : std::string(); };
+    };
+    SaverEngine engine;
+    engine.add(&answered, "answered", waitingWhen(answeredWaits));
+    engine.add(&withheld, "withheld", waitingWhen(withheldWaits));
+    engine.startAnimation();
+    ASSERT_EQ(engine.tick(true), 2);
+    withheldWaits = true;
+    FrameRateReport report(engine, 1.0);
+    std::string said;
+    double withheldFor = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        // The last frame is pending when the next tick comes due, and answered 5 ms later.
+        answeredWaits = true;
+        clock.advance(1 / 60.0 - 0.005);
+        engine.tick();
+        EXPECT_EQ(engine.standingPause(engine.entries()[0]), "") << "frame " << frame;
+        testing::internal::CaptureStderr();
+        report.poll();
+        said += testing::internal::GetCapturedStderr();
+        clock.advance(0.005);
+        answeredWaits = false;
+        engine.tick();
+        withheldFor += 1 / 60.0;
+        // Its first tick came due an interval after it began to wait.
+        const std::string standing = engine.standingPause(engine.entries()[1]);
+        if (withheldFor < 0.25) {
+            EXPECT_EQ(standing, "") << withheldFor << " s withheld";
+        } else if (withheldFor > 0.25 + 1 / 30.0) {
+            EXPECT_EQ(standing, "waiting for the compositor") << withheldFor << " s withheld";
+        }
+    }
+    EXPECT_GT(answeredSurface.swapCount(), 80);
+    EXPECT_NE(said.find("1 of 2 views paused (waiting for the compositor)"), std::string::npos) << said;
+    EXPECT_EQ(said.find("answered: " + std::to_string(engine.entries()[0].frames) + " frames, paused"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("withheld: 1 frames, paused (waiting for the compositor)"), std::string::npos) << said;
 }
 
 // The battery's cap over the view's own interval: frames every 1/20 s while it holds, none
