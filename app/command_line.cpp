@@ -88,6 +88,7 @@ struct Parser {
     bool fpsBare = false;               // --fps without a rate: as -showfps, --render included
     std::optional<HostMode> shown;      // --help or --version, once every other argument is known good
     std::vector<std::string> unusable;  // the lines of preference options whose values were set aside
+    std::string firstPreference;        // the first preference option, as spelled
 
     bool fail(const std::string& message) {
         error = message;
@@ -134,6 +135,7 @@ struct Parser {
     // runs, since a hack that exits leaves a blank screen; anywhere else it ends the parse.
     bool preference(const PreferenceEntry& entry, bool negated, const std::string& spelled,
                     const std::optional<std::string>& inline_) {
+        if (firstPreference.empty()) firstPreference = spelled;
         if (preferenceValue(entry, negated, spelled, inline_)) return true;
         unusable.push_back(error);
         error.clear();
@@ -394,6 +396,11 @@ struct Parser {
             line.mode = *shown;
             return true;
         }
+        // The sheet shows and saves the stored settings: a value for one run would be dropped
+        // unseen, or saved by a Save the user did not mean for it.
+        if (line.mode == HostMode::Configure && !firstPreference.empty())
+            return fail(firstPreference + " sets a value for one run and cannot be combined with " + modeOption +
+                        ", which edits the stored settings");
         if (line.mode == HostMode::Render) {
             if (!framesGiven) return fail(modeOption + " needs --frames N");
             // --fps F sets the frame times only: the frame rate is drawn when asked for without one.

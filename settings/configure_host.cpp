@@ -62,8 +62,8 @@ gboolean Quit(gpointer data) {
 }  // namespace
 
 int RunConfigure(const CommandLine& line) {
-    // The preview shows the stored settings: the command line's overrides are left out,
-    // since a save would write them into the store.
+    // The preview shows the stored settings: the command line refuses overrides beside
+    // --configure, since a save would write them into the store.
     (void)line;
     // One WM_CLASS for the sheet and the saver's own windows, so a desktop groups them.
     // GTK's start-up replaces a class set beforehand by its own guess (the name with a

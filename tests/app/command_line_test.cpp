@@ -231,6 +231,10 @@ TEST_F(CommandLineTest, BadValuesGiveOneLineNamingTheOptionAndItsRange) {
     };
     const Case cases[] = {
         {{"--glyph-size", "4"}, "--glyph-size takes a whole number from 5 to 60, not '4'"},
+        {{"--configure", "--mode", "2d"},
+         "--mode sets a value for one run and cannot be combined with --configure, which edits the stored settings"},
+        {{"-no-clock", "-configure"},
+         "-no-clock sets a value for one run and cannot be combined with -configure, which edits the stored settings"},
         {{"-glyph-size", "61"}, "-glyph-size takes a whole number from 5 to 60, not '61'"},
         {{"--lines", "many"}, "--lines takes a whole number from 50 to 5000, not 'many'"},
         {{"--fall-speed", "12.5"}, "--fall-speed takes a whole number from 0 to 300, not '12.5'"},
