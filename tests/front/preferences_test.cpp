@@ -371,6 +371,49 @@ TEST_F(PreferencesTest, EachRowIsOneSettingWithKeysOptionsAndControlsOfItsOwn) {
     }
 }
 
+// Key files held as the program wrote and read them before its settings became one table:
+// a new store's defaults are written byte for byte as then, and a user's file is read into
+// the same values, left as it is, and saved unchanged when nothing changed.
+TEST_F(PreferencesTest, HeldKeyFilesAreReadAndWrittenByteForByte) {
+    const std::string held = KORVEL_SOURCE_DIR "/tests/front/held/";
+    {
+        PreferenceStore store(path);
+        DefaultPreferences read;
+        ReadPreferences(store, read.MainMonitorOnly, read.settings);
+        EXPECT_EQ(ReadWholeFile(path), ReadWholeFile(held + "defaults.zqKorvel3D"));
+    }
+    const std::string user = ReadWholeFile(held + "user.zqKorvel3D");
+    const std::string file = folder / "user";
+    WriteWholeFile(file, user);
+    SETTINGS expected = StoredDefaults();
+    expected.MODE = 1;
+    expected.GLYPHSIZE = 22;
+    expected.TOT_NUM_LINES = 900;
+    expected.FALLSPEED = 120;
+    expected.FORWARDSPEED = 35;
+    expected.CLOCKSIZE = 150;
+    expected.FRAMEDELAY = 33333;
+    expected.BATTERYMAXFPS = 0;
+    expected.FORWARDMOTION = expected.RANDFORWARDSPEED = expected.CAMROTATION = expected.SHADED2D = false;
+    expected.BANNERS = false;
+    expected.SIDEWAYSMOTION = expected.SHOWCLOCK = expected.CLOCK12HR = true;
+    expected.Col1 = {0.1f, 0.2f, 0.3f, 0.0f};
+    expected.Col2 = {0.9f, 0.8f, 0.7f, 0.0f};
+    expected.BGCol = {0.05f, 0.0f, 0.25f, 0.0f};
+    expected.GLYPHSET = "katakana";
+    expected.CUSTOMGLYPHS = "ⲀⲂⲄ αβγ";
+    expected.GLYPHFONT = "DejaVu Sans Mono";
+    expected.MESSAGE = "Wake up";
+    PreferenceStore store(file);
+    DefaultPreferences read;
+    ReadPreferences(store, read.MainMonitorOnly, read.settings);
+    EXPECT_TRUE(read.MainMonitorOnly);
+    EXPECT_EQ(read.settings, expected);
+    EXPECT_EQ(ReadWholeFile(file), user) << "reading changes nothing";
+    ASSERT_TRUE(WritePreferences(store, read.MainMonitorOnly, read.settings));
+    EXPECT_EQ(ReadWholeFile(file), user) << "a save of the same values writes the same bytes";
+}
+
 TEST_F(PreferencesTest, ASaveWritesEveryValueAndReadsBackTheSame) {
     PreferenceStore store(path);
     bool mainMonitorOnly = false;
