@@ -58,6 +58,7 @@ check-minimal: test-deps
 bench: test-deps
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DKORVEL_BUILD_BENCHMARKS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+	@echo "== bench/machine.sh"; bash bench/machine.sh $(BUILD)
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/startup.sh"; bash bench/startup.sh $(BUILD)
 	@bash bench/frame_cost.sh $(BUILD)

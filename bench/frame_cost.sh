@@ -187,6 +187,8 @@ done
 
 echo
 echo "== Summary: median [range] over $ROUNDS rounds"
+# The machine beside its figures: another machine of the same kind may differ twofold.
+bash "$SOURCE/bench/machine.sh" "$BUILD" | sed 's/^/  /'
 awk -v rounds="$ROUNDS" -v sizes="${SIZES[*]}" -v programs="${PROGRAMS[*]}" '
   function median(list,   n, v, i, j, t) {
     n = split(list, v, " ")
