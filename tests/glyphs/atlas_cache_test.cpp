@@ -255,6 +255,37 @@ TEST(AtlasCacheTest, AFolderOthersMayWriteIsNeitherReadNorWritten) {
     }
 }
 
+// What stands where the cache or an atlas should be is said as what it is, in one line.
+TEST(AtlasCacheTest, AFileForTheFolderOrALinkForTheAtlasIsSaidAsSuch) {
+    const GlyphRequest request = Greek();
+    const Clean clean = Draw(request);
+    TempFolder scratch;
+    const ChildRun once = MakeInChild(request, scratch.path(), clean.atlas);
+    ASSERT_TRUE(once.drewClean);
+    const std::string atlasName = std::filesystem::path(AtlasIn(scratch.path())).filename().string();
+
+    TempFolder place;
+    const std::string file = place / "file";
+    WriteWholeFile(file, "not a folder");
+    const std::string linked = place / "linked";
+    ASSERT_EQ(mkdir(linked.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(file.c_str(), (linked + "/" + atlasName).c_str()), 0);
+    const struct {
+        std::string cache, says;
+    } cases[] = {
+        {file, "the glyph atlas cache " + file + " is not a folder"},
+        {linked, "the kept glyph atlas " + linked + "/" + atlasName + " is a symbolic link, which is not followed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cache);
+        const ChildRun run = MakeInChild(request, c.cache, clean.atlas);
+        EXPECT_TRUE(run.drewClean);
+        EXPECT_EQ(Count(run.log, "\n"), 1) << run.log;
+        EXPECT_NE(run.log.find(c.says), std::string::npos) << run.log;
+    }
+    EXPECT_EQ(ReadWholeFile(file), "not a folder");
+}
+
 // A temporary of a saver killed while writing goes with the next write's pruning; one that is
 // new (a write under way) stays, and so does what is not a temporary of the cache.
 TEST(AtlasCacheTest, TemporariesOfKilledWritersGoWithTheNextPruning) {
