@@ -8,7 +8,11 @@
 
 std::string WhyFolderIsNotWritten(const std::string& folder) {
     struct stat info {};
-    if (stat(folder.c_str(), &info) != 0) return std::string("cannot be looked at (") + std::strerror(errno) + ")";
+    if (stat(folder.c_str(), &info) != 0) {
+        if (errno == ENOTDIR) return "is under a file, not a folder";
+        if (errno == ELOOP) return "is reached through too many symbolic links";
+        return std::string("cannot be looked at (") + std::strerror(errno) + ")";
+    }
     if (!S_ISDIR(info.st_mode)) return "is not a folder";
     if (info.st_uid != geteuid()) return "belongs to another user";
     // The sticky bit does not help: it keeps others from removing our files, not from taking a

@@ -274,6 +274,7 @@ TEST(AtlasCacheTest, AFileForTheFolderOrALinkForTheAtlasIsSaidAsSuch) {
         std::string cache, says;
     } cases[] = {
         {file, "the glyph atlas cache " + file + " is not a folder"},
+        {file + "/korvel3d", "the glyph atlas cache " + file + "/korvel3d is under a file, not a folder"},
         {linked, "the kept glyph atlas " + linked + "/" + atlasName + " is a symbolic link, which is not followed"},
     };
     for (const auto& c : cases) {
