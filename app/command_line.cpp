@@ -10,9 +10,13 @@
 
 #include "app/colour_text.h"
 #include "app/option_table.h"
+#include "base/printable_text.h"
 #include "base/utf8_text.h"
 
 namespace {
+
+// A value the user gave, quoted in a message with its control characters escaped.
+std::string Quoted(const std::string& text) { return "'" + PrintableText(text) + "'"; }
 
 // A whole decimal number, nothing before or after it.
 bool ParseInteger(const std::string& text, long long* value) {
@@ -122,7 +126,7 @@ struct Parser {
         std::string text;
         if (!value(spelled, inline_, needs.c_str(), &text)) return false;
         if (!ParseInteger(text, number) || *number < min || *number > max)
-            return fail(spelled + " takes " + accepts + ", not '" + text + "'");
+            return fail(spelled + " takes " + accepts + ", not " + Quoted(text));
         return true;
     }
 
@@ -169,8 +173,8 @@ struct Parser {
                 float rgb[3];
                 std::string why;
                 if (!ParseColourText(text, rgb, &why))
-                    return fail(spelled + " takes " + kColourForm + ", not '" + text + "'" + (why.empty() ? "" : ": ") +
-                                why);
+                    return fail(spelled + " takes " + kColourForm + ", not " + Quoted(text) +
+                                (why.empty() ? "" : ": ") + why);
                 line.overrides.push_back({&entry, colour4d{rgb[0], rgb[1], rgb[2]}});
                 return true;
             }
@@ -195,7 +199,7 @@ struct Parser {
                 line.overrides.push_back({&entry, static_cast<int32_t>(i)});
                 return true;
             }
-        return fail(spelled + " takes one of " + names + ", not '" + text + "'");
+        return fail(spelled + " takes one of " + names + ", not " + Quoted(text));
     }
 
     // A text option's value: UTF-8 of at most kMostTextBytes, as the store keeps it.
@@ -229,7 +233,7 @@ struct Parser {
 
     bool host(const std::string& name, const std::string& spelled, const std::optional<std::string>& inline_) {
         const HostOption* option = FindHostOption(name);
-        if (!option) return fail("unknown option '" + spelled + "' (try --help)");
+        if (!option) return fail("unknown option " + Quoted(spelled) + " (try --help)");
         std::string text;
         switch (option->id) {
             // --help and --version win over any other mode, the first of them over the other.
@@ -253,7 +257,7 @@ struct Parser {
                 else if (!strcasecmp(text.c_str(), "wayland"))
                     line.backend = Backend::Wayland;
                 else
-                    return fail(spelled + " takes x11 or wayland, not '" + text + "'");
+                    return fail(spelled + " takes x11 or wayland, not " + Quoted(text));
                 return true;
             }
             case HostOptionId::Root: {
@@ -267,14 +271,14 @@ struct Parser {
                 if (!size && next < argc && LooksLikeSize(argv[next])) size = argv[next++];
                 if (size && !ParseSize(*size, &line.width, &line.height))
                     return fail(spelled + " takes a size WxH, each side 1 to " + std::to_string(kMaxImageSide) +
-                                ", not '" + *size + "'");
+                                ", not " + Quoted(*size));
                 return true;
             }
             case HostOptionId::WindowId: {
                 if (!chooseMode(HostMode::Hack, spelled) || !value(spelled, inline_, "an X window id", &text))
                     return false;
                 if (!ParseWindowId(text, &line.windowId))
-                    return fail(spelled + " takes " + kWindowIdForm + ", not '" + text + "'");
+                    return fail(spelled + " takes " + kWindowIdForm + ", not " + Quoted(text));
                 return true;
             }
             case HostOptionId::Render: {
@@ -296,7 +300,7 @@ struct Parser {
                 if (!value(spelled, inline_, "a size WxH", &text)) return false;
                 if (!ParseSize(text, &line.width, &line.height))
                     return fail(spelled + " takes a size WxH, each side 1 to " + std::to_string(kMaxImageSide) +
-                                ", not '" + text + "'");
+                                ", not " + Quoted(text));
                 sizeGiven = true;
                 return true;
             }
@@ -312,8 +316,8 @@ struct Parser {
                     if (!ParseDecimal(*rate, &number) || !(number >= kMinRenderFps) || number > kMaxRenderFps)
                         return fail(spelled +
                                     " takes a frame rate from 0.1 to 1000 (a frame over 10 s is skipped as a "
-                                    "pause), not '" +
-                                    *rate + "'");
+                                    "pause), not " +
+                                    Quoted(*rate));
                     fpsValue = number;
                 } else {
                     fpsBare = true;
@@ -325,7 +329,7 @@ struct Parser {
                 double rate = 0;
                 if (!value(spelled, inline_, "a frame rate", &text)) return false;
                 if (!ParseDecimal(text, &rate) || !(rate > 0) || rate > kMaxRenderFps)
-                    return fail(spelled + " takes a frame rate above 0 and up to 1000, not '" + text + "'");
+                    return fail(spelled + " takes a frame rate above 0 and up to 1000, not " + Quoted(text));
                 line.frameInterval = 1.0 / rate;
                 line.frameIntervalGiven = true;
                 return true;
@@ -372,7 +376,7 @@ struct Parser {
 
     bool argument(const std::string& arg) {
         if (arg.size() < 2 || arg[0] != '-' || arg == "--")
-            return fail("unexpected argument '" + arg + "' (try --help)");
+            return fail("unexpected argument " + Quoted(arg) + " (try --help)");
         // One dash or two: XScreenSaver spells its options with one.
         std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
         std::optional<std::string> inline_;
@@ -419,7 +423,7 @@ struct Parser {
             const char* window = std::getenv("XSCREENSAVER_WINDOW");
             if (window && *window) {
                 if (!ParseWindowId(window, &line.windowId))
-                    return fail(std::string("XSCREENSAVER_WINDOW holds '") + window + "', not " + kWindowIdForm);
+                    return fail("XSCREENSAVER_WINDOW holds " + Quoted(window) + ", not " + kWindowIdForm);
                 line.mode = HostMode::Hack;
             }
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/data_files.h"
+#include "base/printable_text.h"
 #include "caps/gl_caps.h"
 #include "caps/gl_caps_rules.h"
 #include "front/basic_opengl_view.h"
@@ -103,7 +104,8 @@ void PrintGlyphChoice(FILE* out, const SETTINGS& settings) {
     std::string text = "the set " + settings.GLYPHSET;
     if (settings.GLYPHSET == kCustomGlyphSet)
         text += " (" + std::to_string(CharacterCount(settings.CUSTOMGLYPHS)) + " characters)";
-    text += settings.GLYPHFONT.empty() ? ", the program's own fonts" : ", the font '" + settings.GLYPHFONT + "'";
+    text += settings.GLYPHFONT.empty() ? ", the program's own fonts"
+                                       : ", the font '" + PrintableText(settings.GLYPHFONT) + "'";
     text += settings.MESSAGE.empty()
                 ? ", no message"
                 : ", a message of " + std::to_string(CharacterCount(settings.MESSAGE)) + " characters";

@@ -12,6 +12,7 @@
 #include "base/clock.h"
 #include "base/data_files.h"
 #include "base/log.h"
+#include "base/printable_text.h"
 #include "base/png_file.h"
 #include "front/basic_opengl_view.h"
 #include "platform/egl/offscreen_surface.h"
@@ -30,17 +31,27 @@ double SteppedMonotonic() { return kMonotonicStart + gElapsed; }
 double SteppedWall() { return gWallStart + gElapsed; }
 std::time_t SteppedCalendar() { return static_cast<std::time_t>(gWallStart + gElapsed); }
 
+// What is at a name that stat() cannot see through yet mkdir() finds taken.
+std::string WhatIsAt(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        return "a symbolic link to nothing is there, which is not followed";
+    return "something that is not a folder is there";
+}
+
 // The folder, created when missing; "" when it is usable, else why not.
 std::string PrepareFolder(const std::string& folder) {
+    const std::string quoted = "'" + PrintableText(folder) + "'";
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
         if (mkdir(folder.c_str(), 0777) != 0)
-            return "cannot create the folder '" + folder + "': " + std::strerror(errno);
+            return "cannot create the folder " + quoted + ": " +
+                   (errno == EEXIST ? WhatIsAt(folder) : std::strerror(errno));
     } else if (!S_ISDIR(info.st_mode)) {
-        return "'" + folder + "' is not a folder";
+        return quoted + " is not a folder";
     }
     if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return "cannot write to the folder '" + folder + "': " + std::strerror(errno);
+        return "cannot write to the folder " + quoted + ": " + std::strerror(errno);
     return "";
 }
 
@@ -98,7 +109,7 @@ int RunRender(const CommandLine& line) {
         engine.tick(true);
         std::string error;
         if (!WritePNG(FrameName(line.renderFolder, frame), width, height, window.pixels(), &error)) {
-            LogLine(LogLevel::Error, error);
+            LogLine(LogLevel::Error, PrintableText(error));
             return 1;
         }
         // On a terminal one line counts up in place; in a log, a line every tenth of the way.
@@ -108,7 +119,7 @@ int RunRender(const CommandLine& line) {
             Log(LogLevel::Info, "frame %d of %d", frame, line.frames);
     }
     Log(LogLevel::Info, "wrote %d frames of %dx%d to %s (%s to %s)", line.frames, width, height,
-        line.renderFolder.c_str(), "frame-00001.png", FrameName("", line.frames).substr(1).c_str());
+        PrintableText(line.renderFolder).c_str(), "frame-00001.png", FrameName("", line.frames).substr(1).c_str());
     engine.stopAnimation();
     view.reset();
     SetWallClockSource(nullptr);

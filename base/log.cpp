@@ -10,6 +10,7 @@
 
 #include "base/formatted.h"
 #include "base/new_file.h"
+#include "base/printable_text.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ bool gProgressOpen = false;  // a progress line without its newline is on the te
 // A progress line is rewritten in place; any other line first ends an open one.
 void Write(const std::string& text, bool progress) {
     std::lock_guard<std::mutex> lock(WriteMutex());
-    const std::string line = ProgramName() + ": " + text;
+    // Every line is one line of plain text, whatever user text it quotes (a file name, an
+    // option's value): a control character from it is shown escaped, never sent to the terminal.
+    const std::string line = ProgramName() + ": " + PrintableText(text);
     // write(2) itself, not stdio: one call per line however stderr is buffered. A line that
     // cannot be written has nowhere else to go.
     const std::string bytes = progress ? "\r" + line : (gProgressOpen ? "\n" : "") + line + "\n";

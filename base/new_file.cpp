@@ -34,6 +34,24 @@ int SyncFolder(const std::string& folder) {
     return failure;
 }
 
+// Removes the entries named `prefix` and kRandomCharacters more that `removable` accepts
+// (looked at without following a link).
+template <typename Removable>
+void RemoveTemporariesNamed(const std::string& prefix, Removable removable) {
+    DIR* folder = opendir(FolderOf(prefix).c_str());
+    if (!folder) return;
+    const std::string start = BaseName(prefix);
+    const size_t nameLength = start.size() + kRandomCharacters;
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strlen(entry->d_name) != nameLength || std::strncmp(entry->d_name, start.c_str(), start.size()) != 0)
+            continue;
+        struct stat info {};
+        if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && removable(info))
+            unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+    closedir(folder);
+}
+
 }  // namespace
 
 int CreateNewFile(const std::string& path, mode_t mode) {
@@ -121,15 +139,13 @@ FileWrite WriteFileAtomically(const std::string& path, const void* data, size_t 
 }
 
 void RemoveLeftoverTemporaries(const std::string& path) {
-    DIR* folder = opendir(FolderOf(path).c_str());
-    if (!folder) return;
-    const std::string prefix = BaseName(DefaultTemporaryPrefix(path));
-    const size_t nameLength = prefix.size() + kRandomCharacters;
-    while (const dirent* entry = readdir(folder)) {
-        if (std::strlen(entry->d_name) == nameLength && std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-            unlinkat(dirfd(folder), entry->d_name, 0);
-    }
-    closedir(folder);
+    RemoveTemporariesNamed(DefaultTemporaryPrefix(path), [](const struct stat&) { return true; });
+}
+
+void RemoveStaleTemporaries(const std::string& prefix, time_t changedBefore) {
+    RemoveTemporariesNamed(prefix, [changedBefore](const struct stat& info) {
+        return S_ISREG(info.st_mode) && info.st_mtime < changedBefore;
+    });
 }
 
 FILE* OpenForAppending(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 
 #include <string>
 
@@ -58,6 +59,11 @@ FileWrite WriteFileAtomically(const std::string& path, const void* data, size_t 
 // they were killed. Only call when no such write can be under way (while holding a lock that
 // every writer of `path` takes): then every temporary is a leftover.
 void RemoveLeftoverTemporaries(const std::string& path);
+
+// Removes the temporaries named `prefix` and six characters (as CreateTemporaryFile names
+// them) last changed before `changedBefore`. For a folder that writers share without a lock:
+// a write takes moments, so a temporary that old was left by a writer that was killed.
+void RemoveStaleTemporaries(const std::string& prefix, time_t changedBefore);
 
 // Opens `path` to append to, made when missing, never through a symbolic link; null with
 // errno set when it cannot.

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/log_once.h"
+#include "base/printable_text.h"
 #include "base/utf8_text.h"
 #include "front/default_settings.h"
 #include "front/preference_table.h"
@@ -81,8 +82,9 @@ std::string TextPreference(const PreferenceStore& store, const PreferenceEntry& 
                           [&](const PreferenceChoice& choice) { return *value == choice.name; }))
         why = "names none of " + ChoiceNames(entry);
     if (why.empty()) return *value;
-    LogOnce::process().sayLine(LogLevel::Warning, "the preference " + std::string(entry.key()) + " in " + store.path() +
-                                                      " " + why + "; using '" + initial + "'");
+    LogOnce::process().sayLine(LogLevel::Warning, "the preference " + std::string(entry.key()) + " in " +
+                                                      PrintableText(store.path()) + " " + why + "; using '" + initial +
+                                                      "'");
     return initial;
 }
 

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "base/folder_trust.h"
 #include "base/new_file.h"
 #include "base/user_dirs.h"
 
@@ -20,6 +22,8 @@ constexpr char kMagic[] = "KORVEL3D GLYPH ATLAS 1\n";
 constexpr uint32_t kByteOrder = 0x01020304;  // the cache is this machine's own: native order
 constexpr char kPrefix[] = "atlas-";
 constexpr char kSuffix[] = ".cache";
+// A hidden temporary: never taken for an atlas, and never one of those counted to go.
+constexpr char kTemporaryPrefix[] = ".atlas-";
 
 uint64_t Fnv1a(const uint8_t* data, size_t size, uint64_t hash = 1469598103934665603ull) {
     for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
@@ -68,7 +72,10 @@ private:
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& why) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        why = errno == ENOENT ? "" : std::strerror(errno);
+        // `why` ends the sentence "the kept glyph atlas FILE is ...".
+        why = errno == ENOENT  ? ""
+              : errno == ELOOP ? "a symbolic link, which is not followed"
+                               : std::string("not readable (") + std::strerror(errno) + ")";
         return false;
     }
     struct stat st;
@@ -96,7 +103,12 @@ std::string Hex64(uint64_t v) {
     return buf;
 }
 
-void RemoveOldestAtlases(const std::string& folder) {
+// A write takes moments; a temporary this old was left by a saver killed while writing.
+constexpr time_t kLeftoverSeconds = 10 * 60;
+
+// Keeps the newest kKeptAtlases and removes the temporaries of killed writes.
+void PruneCache(const std::string& folder) {
+    RemoveStaleTemporaries(folder + "/" + kTemporaryPrefix, std::time(nullptr) - kLeftoverSeconds);
     namespace fs = std::filesystem;
     std::vector<std::pair<fs::file_time_type, fs::path>> atlases;
     std::error_code ec;
@@ -166,7 +178,11 @@ bool ReadCachedAtlas(const std::string& folder, const std::string& key, AtlasPic
         if (!in.u32(c) || c >= static_cast<uint32_t>(kAtlasColumns) * rows) return false;
         read.messageCells.push_back(static_cast<int32_t>(c));
     }
-    read.gray.resize(static_cast<size_t>(read.width()) * read.height());
+    // The picture's size comes from the header, which anyone can write with a valid checksum:
+    // it must be exactly what the file holds before anything that size is allocated.
+    const uint64_t pictureBytes = uint64_t{kAtlasColumns} * cell * uint64_t{rows} * cell;
+    if (pictureBytes != body - in.at()) return false;
+    read.gray.resize(static_cast<size_t>(pictureBytes));
     if (!in.bytes(read.gray.data(), read.gray.size()) || in.at() != body) return false;
     for (const std::string& stamp : read.fonts) {
         const std::string path = stamp.substr(0, stamp.find('\t'));
@@ -186,6 +202,10 @@ bool WriteCachedAtlas(const std::string& folder, const std::string& key, const A
         error = "cannot make the folder " + folder;
         return false;
     }
+    if (const std::string why = WhyFolderIsNotWritten(folder); !why.empty()) {
+        error = "the folder " + folder + " " + why;
+        return false;
+    }
     Writer out;
     out.bytes(kMagic, sizeof kMagic - 1);
     out.u32(kByteOrder);
@@ -202,15 +222,14 @@ bool WriteCachedAtlas(const std::string& folder, const std::string& key, const A
     out.bytes(&sum, sizeof sum);
 
     const std::string target = AtlasCacheFile(folder, key);
-    // A hidden temporary: never taken for an atlas, and never one of those counted to go.
     FileWriteOptions hidden;
-    hidden.temporaryPrefix = folder + "/.atlas-";
+    hidden.temporaryPrefix = folder + "/" + kTemporaryPrefix;
     const FileWrite written = WriteFileAtomically(target, out.out.data(), out.out.size(), hidden);
     if (!written) {
         error = (written.step == FileWrite::Step::Creating ? "cannot write in " + folder : "cannot write " + target) +
                 ": " + written.why();
         return false;
     }
-    RemoveOldestAtlases(folder);
+    PruneCache(folder);
     return true;
 }

@@ -16,6 +16,7 @@ std::string AtlasCacheFile(const std::string& folder, const std::string& key);
 bool ReadCachedAtlas(const std::string& folder, const std::string& key, AtlasPicture& atlas, std::string& why);
 
 // Keeps the atlas for `key`, making the folder when needed; the oldest atlases past the
-// newest kKeptAtlases go. False, with the reason in `error`, when it cannot be written.
+// newest kKeptAtlases go, and so do temporaries that killed writers left. False, with the
+// reason in `error`, when it cannot be written, or when the folder is one others may write.
 constexpr int kKeptAtlases = 8;
 bool WriteCachedAtlas(const std::string& folder, const std::string& key, const AtlasPicture& atlas, std::string& error);

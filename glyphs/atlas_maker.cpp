@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include "base/folder_trust.h"
 #include "base/log_once.h"
+#include "base/printable_text.h"
+#include "base/user_dirs.h"
 #include "glyphs/atlas_cache.h"
 #include "glyphs/atlas_layout.h"
 #include "glyphs/glyph_fonts.h"
@@ -33,6 +36,19 @@ std::u32string Checked(const UserText& text, const std::string& what, size_t lim
         Say(LogLevel::Warning,
             what + " holds more than " + std::to_string(limit) + " characters; the rest are left out");
     return text.characters;
+}
+
+// The cache folder when atlases may be read from it and kept in it, made when missing; else
+// "", said once. What is in a folder that others may write could have been put there by
+// them, and a name in it could be taken before the atlas is written.
+std::string TrustedCache(const std::string& folder) {
+    if (folder.empty()) return "";
+    EnsureDirectory(folder);
+    const std::string why = WhyFolderIsNotWritten(folder);
+    if (why.empty()) return folder;
+    Say(LogLevel::Warning, "the glyph atlas cache " + PrintableText(folder) + " " + why +
+                               "; nothing is read from it or kept in it, the atlas is drawn for this run only");
+    return "";
 }
 
 // The largest cell no larger than `cell` whose picture fits a texture side of `maxSide`.
@@ -81,7 +97,8 @@ AtlasPicture MakeGlyphAtlas(const GlyphRequest& request, const std::string& cach
     } else {
         set = BuiltInSetCharacters(setName);
         if (set.empty())
-            Say(LogLevel::Warning, "no glyph set is called '" + setName + "'; the design's glyphs fall instead");
+            Say(LogLevel::Warning,
+                "no glyph set is called '" + PrintableText(setName) + "'; the design's glyphs fall instead");
     }
     if (set.empty()) {
         setName = "design";
@@ -97,11 +114,12 @@ AtlasPicture MakeGlyphAtlas(const GlyphRequest& request, const std::string& cach
                             "\nlargest=" + std::to_string(request.maxSide) + "\n";
     AtlasPicture atlas;
     std::string why;
-    if (!cacheFolder.empty()) {
-        if (ReadCachedAtlas(cacheFolder, key, atlas, why)) return atlas;
+    const std::string cache = TrustedCache(cacheFolder);
+    if (!cache.empty()) {
+        if (ReadCachedAtlas(cache, key, atlas, why)) return atlas;
         if (!why.empty())
             Log(LogLevel::Info, "the kept glyph atlas %s is %s; drawing it again",
-                AtlasCacheFile(cacheFolder, key).c_str(), why.c_str());
+                PrintableText(AtlasCacheFile(cache, key)).c_str(), why.c_str());
     }
 
     GlyphFonts fonts(request.font);
@@ -149,7 +167,7 @@ AtlasPicture MakeGlyphAtlas(const GlyphRequest& request, const std::string& cach
     for (size_t i = 0; i < atlas.gray.size(); ++i) atlas.gray[i] = picture.rgb[3 * i];
     for (FontFace* face : used) atlas.fonts.push_back(FontFileStamp(face->path()));
 
-    if (!cacheFolder.empty() && !WriteCachedAtlas(cacheFolder, key, atlas, error))
-        Say(LogLevel::Info, "the glyph atlas is not kept: " + error);
+    if (!cache.empty() && !WriteCachedAtlas(cache, key, atlas, error))
+        Say(LogLevel::Info, "the glyph atlas is not kept: " + PrintableText(error));
     return atlas;
 }

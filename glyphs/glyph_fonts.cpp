@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "base/printable_text.h"
+
 namespace {
 
 bool IsRegularFile(const std::string& path) {
@@ -57,11 +59,11 @@ GlyphFonts::GlyphFonts(const std::string& request) {
         const bool isPath = request.find('/') != std::string::npos;
         const std::string path = isPath ? request : FontFileOfFamily(request);
         if (isPath && !IsRegularFile(path))
-            problem_ = "the font file '" + request + "' is not there (or not a file)";
+            problem_ = "the font file '" + PrintableText(request) + "' is not there (or not a file)";
         else if (path.empty())
-            problem_ = "no installed font is called '" + request + "'";
+            problem_ = "no installed font is called '" + PrintableText(request) + "'";
         else if (!(primary_ = Open(path)))
-            problem_ = "the font '" + request + "' cannot be read";
+            problem_ = "the font '" + PrintableText(request) + "' cannot be read";
     }
     if (!primary_) primary_ = Open(OwnGlyphFont());
 }

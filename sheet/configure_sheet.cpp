@@ -229,8 +229,11 @@ void ConfigureSheet::labelControls() {
             for (const PreferenceChoice& item : entry.choices) items.push_back(item.label);
             choice->setItems(items);
         } else if (auto* text = dynamic_cast<TextEntry*>(binding.control)) {
-            // UTF-8 takes at most four bytes a character: what fits here fits the store.
-            text->setMostCharacters(static_cast<int>(kMostTextBytes / 4));
+            // The store's one limit, in bytes: whatever it holds shows whole, and an edit past it
+            // is refused rather than cut.
+            text->setMostBytes(kMostTextBytes, "At most " + std::to_string(kMostTextBytes) +
+                                                   " bytes of text fit here; what was typed or pasted would "
+                                                   "go past that, so it was not taken.");
         }
     }
 }

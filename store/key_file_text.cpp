@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "base/printable_text.h"
+
 namespace {
 
 struct Group {
@@ -60,7 +62,8 @@ bool KeyFileText::parse(const std::string& bytes, std::string* why) {
     file_ = g_key_file_new();
     GError* failure = nullptr;
     if (g_key_file_load_from_data(file_, bytes.data(), bytes.size(), G_KEY_FILE_KEEP_COMMENTS, &failure)) return true;
-    *why = failure->message;
+    // GLib's message quotes the line, which may hold anything the file held.
+    *why = PrintableText(failure->message);
     g_error_free(failure);
     g_key_file_free(file_);
     file_ = g_key_file_new();

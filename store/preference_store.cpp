@@ -10,7 +10,7 @@
 #include "base/new_file.h"
 #include "base/user_dirs.h"
 #include "store/file_lock.h"
-#include "store/folder_trust.h"
+#include "base/folder_trust.h"
 #include "store/keep_aside.h"
 #include "store/key_file_text.h"
 #include "store/regular_file.h"

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -174,7 +175,41 @@ void TextEntry::setText(const std::string& text) { gtk_entry_set_text(GTK_ENTRY(
 
 std::string TextEntry::text() const { return gtk_entry_get_text(GTK_ENTRY(widget())); }
 
-void TextEntry::setMostCharacters(int count) { gtk_entry_set_max_length(GTK_ENTRY(widget()), count); }
+void TextEntry::setMostBytes(size_t bytes, std::string refusal) {
+    const bool connected = mostBytes_ != 0;
+    mostBytes_ = bytes;
+    refusal_ = std::move(refusal);
+    if (connected) return;
+    g_signal_connect(widget(), "insert-text",
+                     G_CALLBACK(+[](GtkEditable*, gchar* added, gint addedBytes, gint*, gpointer entry) {
+                         static_cast<TextEntry*>(entry)->refuseLongerThanMost(added, addedBytes);
+                     }),
+                     this);
+    // A change taken (an edit, a deletion, the sheet filling it) ends the refusal shown.
+    g_signal_connect(widget(), "changed", G_CALLBACK(+[](GtkEditable* editable, gpointer) {
+                         gtk_entry_set_icon_from_icon_name(GTK_ENTRY(editable), GTK_ENTRY_ICON_SECONDARY, nullptr);
+                     }),
+                     nullptr);
+}
+
+void TextEntry::refuseLongerThanMost(const char* added, int addedBytes) {
+    const size_t adding = addedBytes < 0 ? std::strlen(added) : static_cast<size_t>(addedBytes);
+    if (std::strlen(gtk_entry_get_text(GTK_ENTRY(widget()))) + adding <= mostBytes_) return;
+    g_signal_stop_emission_by_name(widget(), "insert-text");
+    gtk_widget_error_bell(widget());
+    GtkEntry* entry = GTK_ENTRY(widget());
+    gtk_entry_set_icon_from_icon_name(entry, GTK_ENTRY_ICON_SECONDARY, "dialog-warning");
+    gtk_entry_set_icon_tooltip_text(entry, GTK_ENTRY_ICON_SECONDARY, refusal_.c_str());
+}
+
+std::string TextEntry::refusalShown() const {
+    GtkEntry* entry = GTK_ENTRY(widget());
+    if (gtk_entry_get_icon_storage_type(entry, GTK_ENTRY_ICON_SECONDARY) == GTK_IMAGE_EMPTY) return "";
+    gchar* tip = gtk_entry_get_icon_tooltip_text(entry, GTK_ENTRY_ICON_SECONDARY);
+    std::string shown = tip ? tip : "";
+    g_free(tip);
+    return shown;
+}
 
 FontButton::FontButton(_GtkWidget* widget) : Control(widget) {
     gtk_font_chooser_set_level(GTK_FONT_CHOOSER(widget), GTK_FONT_CHOOSER_LEVEL_FAMILY);

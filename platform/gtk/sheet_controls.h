@@ -5,6 +5,7 @@
 // them and connects them to their owner by name.
 // platform/gtk/ uses GTK 3 and the platform seam headers only; the sheet's rules live in
 // sheet/configure_sheet.*.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,8 +105,18 @@ public:
     using Control::Control;
     void setText(const std::string& text);
     std::string text() const;
-    // The most characters it takes (typed or pasted); 0 for no limit.
-    void setMostCharacters(int count);
+    // The most bytes of UTF-8 it holds. A change that would make the text longer (typed or
+    // pasted) is refused whole rather than cut, and the entry shows `refusal` (an icon whose
+    // tip says it) until it takes a change.
+    void setMostBytes(size_t bytes, std::string refusal);
+    // The refusal shown, "" when none is.
+    std::string refusalShown() const;
+
+private:
+    void refuseLongerThanMost(const char* added, int addedBytes);
+
+    size_t mostBytes_ = 0;
+    std::string refusal_;
 };
 
 // A font button offering font families only (no style or size).

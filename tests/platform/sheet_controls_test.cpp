@@ -108,9 +108,26 @@ TEST_F(SheetControlsTest, GlyphControlsKeepWhatTheyHoldAndSendEveryChange) {
     const std::string text = " ⲀⲂⲄ αβγ \\ [x] ";
     characters->setText(text);
     EXPECT_EQ(characters->text(), text);
-    message->setMostCharacters(4);
-    message->setText("αβγδε");
-    EXPECT_EQ(message->text(), "αβγδ") << "the limit counts characters";
+    // The limit counts bytes; an edit past it is refused whole, never cut, and said until the
+    // entry takes a change.
+    message->setMostBytes(8, "too long");
+    message->setText("αβγδ");
+    EXPECT_EQ(message->text(), "αβγδ");
+    EXPECT_EQ(message->refusalShown(), "");
+    auto type = [&](const char* added) {
+        gint at = -1;
+        gtk_editable_insert_text(GTK_EDITABLE(message->widget()), added, -1, &at);
+    };
+    type("e");
+    EXPECT_EQ(message->text(), "αβγδ");
+    EXPECT_EQ(message->refusalShown(), "too long");
+    gtk_editable_delete_text(GTK_EDITABLE(message->widget()), 3, 4);
+    EXPECT_EQ(message->refusalShown(), "") << "a change taken ends the refusal";
+    type("e");
+    EXPECT_EQ(message->text(), "αβγe");
+    type("ab");
+    EXPECT_EQ(message->text(), "αβγe") << "not cut to the byte that fits";
+    EXPECT_EQ(message->refusalShown(), "too long");
 
     const int before = fired["configureSheet_update"];
     set->select(7);

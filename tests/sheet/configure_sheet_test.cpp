@@ -484,6 +484,41 @@ TEST_F(ConfigureSheetTest, GlyphControlsDriveThePreviewAndTheStore) {
     EXPECT_EQ(view->mySettings.CUSTOMGLYPHS, typed);
 }
 
+// Texts as long as the store takes (in bytes, of characters one to four bytes long) show whole,
+// and a Save without an edit keeps them byte for byte; an edit past the limit is refused with
+// a word in the sheet, not cut.
+TEST_F(ConfigureSheetTest, TextsAsLongAsTheStoreTakesSurviveASaveAndLongerEditsAreRefused) {
+    auto longest = [](const std::string& group) {
+        std::string text;
+        while (text.size() + group.size() <= kMostTextBytes) text += group;
+        return text + std::string(kMostTextBytes - text.size(), 'x');
+    };
+    SETTINGS opened = Defaults().settings;
+    opened.GLYPHSET = "custom";
+    opened.CUSTOMGLYPHS = longest("Ⲁ𝔸éa");
+    opened.MESSAGE = longest("ⲙ𝔪ë ");
+    ASSERT_EQ(opened.CUSTOMGLYPHS.size(), kMostTextBytes);
+    ASSERT_EQ(opened.MESSAGE.size(), kMostTextBytes);
+    auto view = Make(false, opened);
+    ASSERT_EQ(view->mySettings, opened);
+    ASSERT_NE(view->configureSheetWindow(), nullptr);
+    Press(*view, "_Save");
+    PreferenceStore onDisk(Store().path());
+    EXPECT_EQ(onDisk.getString("CustomGlyphs"), opened.CUSTOMGLYPHS);
+    EXPECT_EQ(onDisk.getString("Message"), opened.MESSAGE);
+    EXPECT_EQ(view->mySettings, opened);
+
+    ASSERT_NE(view->configureSheetWindow(), nullptr);
+    TextEntry* characters = view->control<TextEntry>("oCustomGlyphs");
+    gint end = -1;
+    gtk_editable_insert_text(GTK_EDITABLE(characters->widget()), "b", -1, &end);
+    EXPECT_EQ(characters->text(), opened.CUSTOMGLYPHS);
+    EXPECT_NE(characters->refusalShown().find(std::to_string(kMostTextBytes) + " bytes"), std::string::npos)
+        << characters->refusalShown();
+    Press(*view, "_Save");
+    EXPECT_EQ(PreferenceStore(Store().path()).getString("CustomGlyphs"), opened.CUSTOMGLYPHS);
+}
+
 TEST_F(ConfigureSheetTest, SavingTheRandomModeDrawsANewChoice) {
     auto view = Make(false, Defaults().settings);
     ASSERT_NE(view->configureSheetWindow(), nullptr);
