@@ -38,5 +38,18 @@ void ShowCriticalAlert(const std::string& title, const std::string& text) {
 }
 
 void PrintAlertLine(const std::string& title, const std::string& text) {
-    LogLine(LogLevel::Error, title + ": " + text);
+    // One line: the alert's paragraphs run on, as a dialog would wrap them, rather than
+    // showing as escaped line breaks.
+    std::string line = title + ": ";
+    bool broken = false;
+    for (char c : text) {
+        if (c == '\n') {
+            broken = true;
+            continue;
+        }
+        if (broken && line.back() != ' ') line += ' ';
+        broken = false;
+        line += c;
+    }
+    LogLine(LogLevel::Error, line);
 }

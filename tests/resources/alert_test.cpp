@@ -38,6 +38,11 @@ TEST(ImageAlertTest, WithoutADisplayWritesOneLineToStderr) {
         testing::internal::CaptureStderr();
         ImageAlert("TGA file be type 2 or type 10 ", "Invalid Image");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "korvel3d: Invalid Image: TGA file be type 2 or type 10 \n");
+        // Paragraphs run on in the one line.
+        testing::internal::CaptureStderr();
+        ShowCriticalAlert("The settings could not be saved", "They apply to this run only.\n\nThe disk is full.");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "korvel3d: The settings could not be saved: They apply to this run only. The disk is full.\n");
     }
     SetAlertHandler(nullptr);
 }
