@@ -12,6 +12,7 @@
 
 #include "glyphs/glyph_fonts.h"
 #include "glyphs/glyph_sets.h"
+#include "tests/support/child_process.h"
 #include "tests/support/planted_links.h"
 #include "tests/support/temp_folder.h"
 
@@ -121,6 +122,57 @@ TEST(AtlasMakerTest, AFontThatIsNotThereIsNamedOnceAndTheOwnFontDraws) {
     const Made dejavu = Make(Request("digits", "", "DejaVu Sans Mono"), "");
     EXPECT_TRUE(dejavu.log.empty()) << dejavu.log;
     EXPECT_NE(dejavu.atlas.gray, own.atlas.gray);
+}
+
+// The file fontconfig's own fc-match picks for a pattern.
+std::string FcMatchFile(const std::string& pattern) {
+    ChildProcess fcMatch;
+    if (!fcMatch.start("/usr/bin/fc-match", {"-f", "%{file}", pattern}) || fcMatch.wait(30) != 0) return "";
+    return fcMatch.output();
+}
+
+std::string StampedFile(const std::string& stamp) { return stamp.substr(0, stamp.find('\t')); }
+
+// Names as the sheet's font button, the command line, GTK's font chooser and fc-list give
+// them: each draws with the face fc-match gives for the pattern beside it, or, resolving to no
+// installed font, is named once and the program's own font draws.
+TEST(AtlasMakerTest, EachFontNameDrawsWithTheFaceFontconfigPicksForIt) {
+    const std::string ownFont = StampedFile(Make(Request("latin"), "").atlas.fonts.at(0));
+    const std::string sansBold = FcMatchFile("DejaVu Sans:style=Bold");
+    ASSERT_NE(sansBold.find("DejaVuSans-Bold"), std::string::npos) << "needs fonts-dejavu-core";
+    const struct {
+        std::string name;
+        std::string pattern;  // for fc-match; empty: no font is called so
+    } cases[] = {
+        {"Sans", "Sans"},
+        {"Serif", "Serif"},
+        {"Monospace", "Monospace"},
+        {"System-ui", "System\\-ui"},  // a generic name of GTK's chooser that fontconfig has no rule for
+        {"DejaVu Sans Bold", "DejaVu Sans:style=Bold"},
+        {"dejavu sans mono bold oblique", "DejaVu Sans Mono:style=Bold Oblique"},
+        {"DejaVu Sans Mono:style=Bold", "DejaVu Sans Mono:style=Bold"},
+        {sansBold, "DejaVu Sans:style=Bold"},
+        {"Korvel Sans Bold", ""},
+        {"DejaVu Sans Korvel", ""},
+    };
+    for (const auto& c : cases) {
+        const Made made = Make(Request("latin", "", c.name), "");
+        ASSERT_FALSE(made.atlas.empty()) << c.name;
+        const std::string drawnWith = StampedFile(made.atlas.fonts.at(0));
+        if (c.pattern.empty()) {
+            EXPECT_EQ(Count(made.log, "'" + c.name + "'"), 1) << made.log;
+            EXPECT_EQ(drawnWith, ownFont) << c.name;
+            continue;
+        }
+        const std::string expected = FcMatchFile(c.pattern);
+        ASSERT_FALSE(expected.empty()) << c.pattern;
+        EXPECT_TRUE(made.log.empty()) << c.name << ": " << made.log;
+        EXPECT_EQ(made.atlas.fonts.size(), 1u) << c.name;
+        EXPECT_EQ(drawnWith, expected) << c.name;
+        EXPECT_NE(drawnWith, ownFont) << c.name;
+        // Drawn with that face: the same cells as the file itself gives.
+        EXPECT_EQ(made.atlas.gray, Make(Request("latin", "", expected), "").atlas.gray) << c.name;
+    }
 }
 
 // A code point no installed font has, or 0.
