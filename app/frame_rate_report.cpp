@@ -34,20 +34,21 @@ void FrameRateReport::poll() {
         if (!reason.empty()) {
             ++paused;
             if (why.find(reason) == std::string::npos) why += (why.empty() ? "" : ", ") + reason;
-            views += std::to_string(entry.frames) + " frames, paused (" + reason + ")";
+            views +=
+                std::to_string(entry.frames) + (entry.frames == 1 ? " frame" : " frames") + ", paused (" + reason + ")";
         } else if (entry.view->isAnimating()) {
             ++drawing;
-            views += std::to_string(entry.frames) + " frames";
+            views += std::to_string(entry.frames) + (entry.frames == 1 ? " frame" : " frames");
         } else {
             views += "stopped after " + std::to_string(entry.ticks) + (entry.ticks == 1 ? " tick" : " ticks");
         }
     }
     // A view paused now may have drawn for part of the period: it counts with the drawing ones.
     const int counted = drawing + paused;
-    const std::string pauses =
-        paused > 0 ? "; " + std::to_string(paused) + " of " + std::to_string(engine_.entries().size()) +
-                         (engine_.entries().size() == 1 ? " view" : " views") + " paused (" + why + ")"
-                   : "";
+    const std::string pauses = paused > 0
+                                   ? "; " + std::to_string(paused) + " of " + std::to_string(engine_.entries().size()) +
+                                         (engine_.entries().size() == 1 ? " view" : " views") + " paused (" + why + ")"
+                                   : "";
     // The battery's cap, while it is what slows the frames.
     char cap[96] = "";
     if (engine_.rateCapInForce() > 0)
