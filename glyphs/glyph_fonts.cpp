@@ -90,6 +90,9 @@ std::string GlyphFonts::Fallback(char32_t c) {
         if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, c))
             continue;
         if (FcPatternGetBool(sorted->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+        // A colour font's glyphs are pictures, not the coverage a cell is drawn from.
+        FcBool color = FcFalse;
+        if (FcPatternGetBool(sorted->fonts[i], FC_COLOR, 0, &color) == FcResultMatch && color) continue;
         path = FileOf(sorted->fonts[i]);
     }
     if (sorted) FcFontSetDestroy(sorted);

@@ -217,6 +217,19 @@ TEST(AtlasMakerTest, GreekFromTheFallbackAndACharacterNoFontHasLeftOutWithItsNam
     }
 }
 
+// An emoji goes as an emoji, said once with why, whatever fonts are installed (a colour
+// emoji font's glyphs are pictures); asked for as text it is drawn when a text font has it.
+TEST(AtlasMakerTest, EmojiAreLeftOutAsEmojiWithTheReason) {
+    const Made made = Make(Request("custom", "ab\u2B50\U0001F600", "", "hi \u2B50"), "");
+    ASSERT_FALSE(made.atlas.empty());
+    EXPECT_EQ(Count(made.log, "U+2B50 '\u2B50', U+1F600 '\U0001F600' show as emoji"), 1) << made.log;
+    EXPECT_EQ(Count(made.log, "U+2B50 '\u2B50' shows as emoji"), 1) << made.log;  // the message's
+    EXPECT_EQ(Count(made.log, "no installed font"), 0) << made.log;
+    const Made plain = Make(Request("custom", "ab", "", "hi"), "");
+    EXPECT_EQ(made.atlas.gray, plain.atlas.gray);
+    EXPECT_EQ(made.atlas.messageCells, plain.atlas.messageCells);
+}
+
 TEST(AtlasMakerTest, TheCacheSparesFreeTypeAndADamagedFileIsDrawnAgain) {
     TempFolder cache;
     const GlyphRequest request = Request("custom", "ΑΒΓΔΕΖΗΘ", "", "", 64);
