@@ -8,7 +8,7 @@ CMAKE_ARGS ?=
 # Screen for the tests that need an X server; -noreset keeps RandR monitors alive.
 XVFB_SCREEN ?= -screen 0 1920x1080x24 -noreset
 
-.PHONY: all deps test-deps deb-deps configure build run test check-minimal bench clean install uninstall deb
+.PHONY: all deps test-deps deb-deps configure build run test test-run check-minimal bench clean install uninstall deb
 
 all: build
 
@@ -38,17 +38,24 @@ run: build
 	fi
 
 
-# Tests that need a display find one here; the rest run headless on Mesa. The sanitized
-# fuzz program is built for the tests only.
+# The tests run on servers of their own, never in the caller's session: a private Xvfb for
+# those that need X (xvfb-run sets DISPLAY to it), private sway compositors for the Wayland
+# ones. The caller's Wayland display, session bus and runtime folder are kept from them (a
+# Wayland client without WAYLAND_DISPLAY still looks for wayland-0 in XDG_RUNTIME_DIR). The
+# sanitized fuzz program is built for the tests only.
 test: test-deps
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DBUILD_TESTING=ON -DKORVEL_BUILD_SANITIZED_FUZZ=ON \
 	  -DKORVEL_WAYLAND=ON -DKORVEL_SETTINGS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
-	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); \
-	else \
-	  xvfb-run -a -s "$(XVFB_SCREEN)" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); \
-	fi
+	@$(MAKE) --no-print-directory test-run
+
+# Runs the built tests as `make test` does; TEST_COMMAND runs another program in their place
+# (the test of this rule runs a probe).
+TEST_COMMAND ?= ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test-run:
+	@runtime=$$(mktemp -d) && trap 'rm -rf "$$runtime"' EXIT && \
+	  env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XAUTHORITY -u DBUS_SESSION_BUS_ADDRESS \
+	  XDG_RUNTIME_DIR="$$runtime" xvfb-run -a -s "$(XVFB_SCREEN)" $(TEST_COMMAND)
 
 # A build with every optional back end off, as a packager of an X11-only saver makes it:
 # it must build, link no Wayland or GTK library, and draw on a private Xvfb.

@@ -530,7 +530,10 @@ std::string HelpText() {
         "\nExit status: 0 on success, 2 for a bad option or value, 1 when the saver\n"
         "cannot run (no display, a window that went away, frames that cannot be\n"
         "written).\n"
-        "Preferences are stored in ~/.config/korvel3d/zqKorvel3D\n"
-        "(or in $KORVEL3D_CONFIG_DIR); korvel3d --configure edits them.\n";
+        "Preferences are stored in ~/.config/korvel3d/zqKorvel3D (in\n"
+        "$XDG_CONFIG_HOME/korvel3d when that is set, in $KORVEL3D_CONFIG_DIR when\n"
+        "that is); korvel3d --configure edits them. Glyph atlases are kept in\n"
+        "~/.cache/korvel3d (or $XDG_CACHE_HOME/korvel3d). Uninstalling leaves both\n"
+        "folders, and the line in ~/.xscreensaver, to remove by hand.\n";
     return text;
 }

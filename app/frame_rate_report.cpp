@@ -34,10 +34,11 @@ void FrameRateReport::poll() {
         if (!reason.empty()) {
             ++paused;
             if (why.find(reason) == std::string::npos) why += (why.empty() ? "" : ", ") + reason;
-            views += std::to_string(entry.frames) + " frames, paused (" + reason + ")";
+            views +=
+                std::to_string(entry.frames) + (entry.frames == 1 ? " frame" : " frames") + ", paused (" + reason + ")";
         } else if (entry.view->isAnimating()) {
             ++drawing;
-            views += std::to_string(entry.frames) + " frames";
+            views += std::to_string(entry.frames) + (entry.frames == 1 ? " frame" : " frames");
         } else {
             views += "stopped after " + std::to_string(entry.ticks) + (entry.ticks == 1 ? " tick" : " ticks");
         }

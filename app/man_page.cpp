@@ -149,6 +149,19 @@ std::string ManPage() {
         "it.\n"
         "The archive and the interface file are looked for first in the program's own folder, then in\n"
         "\\fI../share/korvel3d\\fR beside it.\n"
+        ".TP\n" +
+        Italic("~/.config/korvel3d/zqKorvel3D.lock") +
+        "\nThe lock that keeps the sheet and a running saver from reading the preferences half written.\n"
+        ".TP\n" +
+        Italic("~/.cache/korvel3d") +
+        "\nThe glyph atlases drawn for a glyph set, font or message other than the design's own, kept\n"
+        "so that the next start does not draw them again; in \\fB$XDG_CACHE_HOME/korvel3d\\fR when that\n"
+        "is set. Deleting the folder loses nothing: what is missing is drawn again.\n"
+        ".PP\n"
+        "Uninstalling (\\fBmake uninstall\\fR, or removing or even purging the Debian package) removes\n"
+        "only the installed files. In the home folder of each user it leaves the stored preferences\n"
+        "and their lock \\%(\\fI~/.config/korvel3d\\fR), the atlas cache \\%(\\fI~/.cache/korvel3d\\fR) and\n"
+        "the hack's line in the \\fBprograms:\\fR list of \\fI\\%~/.xscreensaver\\fR; remove them by hand.\n"
         ".SH ENVIRONMENT\n"
         ".TP\n"
         ".B KORVEL3D_CONFIG_DIR\n"
@@ -162,6 +175,17 @@ std::string ManPage() {
         ".TP\n"
         ".B DISPLAY\n"
         "The X display to run on; \\fB\\-\\-render\\fR needs none.\n"
+        ".TP\n"
+        ".B WAYLAND_DISPLAY\n"
+        "The Wayland compositor to run on; when it is set, the saver runs on Wayland unless\n"
+        "\\fB\\-\\-backend x11\\fR is given.\n"
+        ".TP\n"
+        ".B XDG_CACHE_HOME\n"
+        "When set, the glyph atlases are kept in \\fI\\%$XDG_CACHE_HOME/korvel3d\\fR.\n"
+        ".TP\n"
+        ".B GDK_SCALE\n"
+        "The desktop's scale on X11 (whole device pixels per unit, as GTK takes it): the smallest\n"
+        "window and the settings sheet's preview pane grow with it.\n"
         ".TP\n"
         ".B KORVEL3D_LOG\n"
         "How much goes to standard error: \\fBerror\\fR, \\fBwarning\\fR, \\fBinfo\\fR (the default) or "
@@ -194,6 +218,7 @@ std::string ManPage() {
         "and DejaVu Sans (Bitstream Vera licence); see the \\fILICENSE\\fR file.\n"
         ".SH SEE ALSO\n"
         ".BR xscreensaver (1),\n"
-        ".BR xscreensaver\\-settings (1)\n";
+        ".BR xscreensaver\\-settings (1),\n"
+        ".BR mate\\-screensaver (1)\n";
     return page;
 }

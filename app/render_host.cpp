@@ -118,8 +118,10 @@ int RunRender(const CommandLine& line) {
         else if (frame % std::max(1, line.frames / 10) == 0 || frame == line.frames)
             Log(LogLevel::Info, "frame %d of %d", frame, line.frames);
     }
-    Log(LogLevel::Info, "wrote %d frames of %dx%d to %s (%s to %s)", line.frames, width, height,
-        PrintableText(line.renderFolder).c_str(), "frame-00001.png", FrameName("", line.frames).substr(1).c_str());
+    const std::string files =
+        line.frames == 1 ? "frame-00001.png" : "frame-00001.png to " + FrameName("", line.frames).substr(1);
+    Log(LogLevel::Info, "wrote %d %s of %dx%d to %s (%s)", line.frames, line.frames == 1 ? "frame" : "frames", width,
+        height, PrintableText(line.renderFolder).c_str(), files.c_str());
     engine.stopAnimation();
     view.reset();
     SetWallClockSource(nullptr);

@@ -92,11 +92,11 @@ std::string Group(const char* tag, const std::vector<std::string>& widgets, size
     return xml + "  </" + tag + ">\n";
 }
 
-// Two columns side by side: a vgroup each inside one hgroup.
-std::string Columns(const std::vector<std::string>& left, const std::vector<std::string>& right) {
+// Columns side by side: a vgroup each inside one hgroup.
+std::string Columns(const std::vector<std::vector<std::string>>& columns) {
     std::string xml = "  <hgroup>\n";
-    for (const std::vector<std::string>* column : {&left, &right}) {
-        std::string inner = Group("vgroup", *column, 0, column->size());
+    for (const std::vector<std::string>& column : columns) {
+        std::string inner = Group("vgroup", column, 0, column.size());
         // One level deeper than a top-level group.
         for (size_t at = 0; at < inner.size(); at = inner.find('\n', at) + 1) inner.insert(at, " ");
         xml += inner;
@@ -108,11 +108,12 @@ std::string Columns(const std::vector<std::string>& left, const std::vector<std:
 
 // XScreenSaver passes an option only when its widget differs from the default given here,
 // which is the store's default; the hack takes everything left out at that default.
-// The widgets sit in rows and columns so that the dialog stays as compact as the shipped
-// hacks' dialogs: the sliders in two columns with the mode, two colours and the glyphs' set,
-// characters, font and message under them, the switches in rows of five.
+// The dialog must fit a 1366 x 768 screen with room for a panel, so its widgets go across
+// rather than down: the sliders in three columns, the mode, the first colour and the glyphs'
+// set, characters, font and message under them, each where its column is shortest, the other
+// colours in a row, the switches in rows of five.
 std::string XScreenSaverXml() {
-    std::vector<std::string> column = {FrameRateSlider()}, under, switches, texts;
+    std::vector<std::string> sliders = {FrameRateSlider()}, under, switches, texts;
     for (const PreferenceEntry& entry : PreferenceTable()) {
         if (!entry.option.name) continue;
         const bool named = !entry.choices.empty();
@@ -121,7 +122,7 @@ std::string XScreenSaverXml() {
                 if (named)
                     under.insert(under.begin(), Select(entry));
                 else
-                    column.push_back(Slider(entry));
+                    sliders.push_back(Slider(entry));
                 break;
             case PreferenceKind::Colour: under.push_back(ColourField(entry)); break;
             case PreferenceKind::Flag: switches.push_back(Switch(entry)); break;
@@ -134,16 +135,25 @@ std::string XScreenSaverXml() {
         }
     }
     switches.push_back("    <boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"-fps\"/>\n");
-    // The sliders in two columns, the mode and the first colour at their feet; the other
-    // colours share a row.
-    std::vector<std::string> left, right;
-    const size_t half = (column.size() + 1) / 2;
-    for (size_t i = 0; i < column.size(); ++i) (i < half ? left : right).push_back(column[i]);
+    constexpr size_t kColumns = 3;
+    // A slider (its label over it) is about one and a half times as tall as a menu or a field.
+    constexpr int kSliderHeight = 3, kFieldHeight = 2;
+    std::vector<std::vector<std::string>> columns(kColumns);
+    std::vector<int> heights(kColumns, 0);
+    const size_t perColumn = (sliders.size() + kColumns - 1) / kColumns;
+    for (size_t i = 0; i < sliders.size(); ++i) {
+        columns[i / perColumn].push_back(sliders[i]);
+        heights[i / perColumn] += kSliderHeight;
+    }
+    std::vector<std::string> fields;
     const size_t inColumns = std::min<size_t>(under.size(), 2);
-    if (inColumns > 0) left.push_back(under[0]);
-    if (inColumns > 1) right.push_back(under[1]);
-    // What falls under them: the set beside its characters, the font beside the message.
-    for (size_t i = 0; i < texts.size(); ++i) (i % 2 == 0 ? left : right).push_back(texts[i]);
+    fields.insert(fields.end(), under.begin(), under.begin() + static_cast<std::ptrdiff_t>(inColumns));
+    fields.insert(fields.end(), texts.begin(), texts.end());
+    for (const std::string& field : fields) {
+        const size_t shortest = static_cast<size_t>(std::min_element(heights.begin(), heights.end()) - heights.begin());
+        columns[shortest].push_back(field);
+        heights[shortest] += kFieldHeight;
+    }
 
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -152,7 +162,7 @@ std::string XScreenSaverXml() {
         "\n"
         "  <command arg=\"-root\"/>\n"
         "\n";
-    xml += Columns(left, right) + "\n";
+    xml += Columns(columns) + "\n";
     if (under.size() > inColumns) xml += Group("hgroup", under, inColumns, under.size()) + "\n";
     constexpr size_t kPerRow = 5;
     for (size_t row = 0; row < switches.size(); row += kPerRow) xml += Group("hgroup", switches, row, row + kPerRow);
@@ -161,17 +171,8 @@ std::string XScreenSaverXml() {
         "  <_description>\n"
         "Columns of glyphs fall through a three-dimensional field as the camera flies on.\n"
         "\n"
-        "The camera flies forward and swings about the field; in flat mode the\n"
-        "same columns fall on a flat grid. The time can be shown as a clock\n"
-        "built from glyphs.\n"
-        "\n"
-        "The glyphs may be the design's own, katakana, Latin letters, digits,\n"
-        "binary, hexadecimal, DNA's four letters or characters of your own, in\n"
-        "a font of your choice; a message of yours falls now and then.\n"
-        "\n"
-        "The settings in this dialog are the ones the hack runs with; a setting\n"
-        "left at its default here is that default. korvel3d --configure edits the\n"
-        "settings of the standalone modes, the live wallpaper and mate-screensaver.\n"
+        "A setting left at its default here is that default; korvel3d --configure edits\n"
+        "the settings of the standalone modes, the live wallpaper and mate-screensaver.\n"
         "\n"
         "Copyright Korvel 3D developers; MIT licence.\n"
         "  </_description>\n"

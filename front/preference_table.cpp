@@ -147,7 +147,9 @@ std::vector<PreferenceEntry> BuildTable() {
             .inSheet("oCustomGlyphs", OwnGlyphs)
             .followedLive(),
         Text("GlyphFont", &S::GLYPHFONT, "", "Font")
-            .named("font", "the glyphs' font: a font family or a font file ('' the program's own fonts)")
+            .named("font",
+                   "the glyphs' font: a font's name as fontconfig knows it ('Sans', 'DejaVu Sans Bold') "
+                   "or a font file ('' the program's own fonts)")
             .shownAs("NAME", "--font 'DejaVu Sans Mono'")
             .inSheet("oGlyphFont")
             .emptyWhenTicked("oDefaultFont")

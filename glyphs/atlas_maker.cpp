@@ -28,9 +28,13 @@ std::string Listed(const std::u32string& characters) {
 // The user's text as characters, with what went said once.
 std::u32string Checked(const UserText& text, const std::string& what, size_t limit) {
     if (text.notUtf8) Say(LogLevel::Warning, what + " is not UTF-8 text; it is left out");
+    if (!text.emoji.empty())
+        Say(LogLevel::Warning, what + ": " + Listed(text.emoji) + (text.emoji.size() == 1 ? " shows" : " show") +
+                                   " as emoji, in colour pictures that a glyph's cell does not hold (U+FE0E "
+                                   "after a character asks for it as text); left out");
     if (!text.refused.empty())
         Say(LogLevel::Warning, what + ": " + Listed(text.refused) +
-                                   " cannot be drawn alone in a cell (combining marks, emoji, control "
+                                   " cannot be drawn alone in a cell (combining marks, control and format "
                                    "characters); left out");
     if (text.cut)
         Say(LogLevel::Warning,

@@ -1,12 +1,12 @@
 #include "glyphs/glyph_fonts.h"
 
 #include <fontconfig/fontconfig.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <vector>
 
 #include "base/printable_text.h"
+#include "glyphs/font_by_name.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ std::string OwnGlyphFont() {
     for (const char* path : {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf",
                              "/usr/share/fonts/opentype/vlgothic/VL-Gothic-Regular.ttf"})
         if (IsRegularFile(path)) return path;
-    const std::string vl = FontFileOfFamily("VL Gothic");
-    return vl.empty() ? FontFileOfFamily("monospace") : vl;
+    const std::string vl = FontFileNamed("VL Gothic");
+    return vl.empty() ? FontFileNamed("monospace") : vl;
 }
 
 struct PatternDeleter {
@@ -37,27 +37,10 @@ std::string FileOf(FcPattern* font) {
 
 }  // namespace
 
-std::string FontFileOfFamily(const std::string& family) {
-    if (family.empty() || !FcInit()) return "";
-    Pattern pattern(FcPatternCreate());
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match) return "";
-    // A generic name ("monospace") is answered by whatever the configuration maps it to.
-    const bool generic = family == "monospace" || family == "sans-serif" || family == "serif";
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (generic || strcasecmp(reinterpret_cast<char*>(name), family.c_str()) == 0) return FileOf(match.get());
-    return "";
-}
-
 GlyphFonts::GlyphFonts(const std::string& request) {
     if (!request.empty()) {
         const bool isPath = request.find('/') != std::string::npos;
-        const std::string path = isPath ? request : FontFileOfFamily(request);
+        const std::string path = isPath ? request : FontFileNamed(request);
         if (isPath && !IsRegularFile(path))
             problem_ = "the font file '" + PrintableText(request) + "' is not there (or not a file)";
         else if (path.empty())
@@ -108,6 +91,9 @@ std::string GlyphFonts::Fallback(char32_t c) {
         if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, c))
             continue;
         if (FcPatternGetBool(sorted->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+        // A colour font's glyphs are pictures, not the coverage a cell is drawn from.
+        FcBool color = FcFalse;
+        if (FcPatternGetBool(sorted->fonts[i], FC_COLOR, 0, &color) == FcResultMatch && color) continue;
         path = FileOf(sorted->fonts[i]);
     }
     if (sorted) FcFontSetDestroy(sorted);

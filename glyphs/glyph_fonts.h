@@ -1,7 +1,7 @@
 #pragma once
-// The fonts an atlas draws with: the one the user names (a fontconfig family or a font
-// file), else the program's own glyph font, and for every character that font lacks the
-// font fontconfig falls back to. Faces open once and stay open while the atlas is drawn.
+// The fonts an atlas draws with: the one the user names (a font's name or a font file),
+// else the program's own glyph font, and for every character that font lacks the font
+// fontconfig falls back to. Faces open once and stay open while the atlas is drawn.
 #include <map>
 #include <memory>
 #include <string>
@@ -10,8 +10,9 @@
 
 class GlyphFonts {
 public:
-    // `request`: a family such as "DejaVu Sans Mono", a path to a font file, or empty for the
-    // program's own. What cannot be found leaves `problem` saying so, and the own font is used.
+    // `request`: a font's name as FontFileNamed takes it ("Sans", "DejaVu Sans Bold"), a path
+    // to a font file, or empty for the program's own. What cannot be found leaves `problem` saying so, and the own font
+    // is used.
     explicit GlyphFonts(const std::string& request);
     ~GlyphFonts();
     GlyphFonts(const GlyphFonts&) = delete;
@@ -33,7 +34,3 @@ private:
     FontFace* primary_ = nullptr;
     std::string problem_;
 };
-
-// The file fontconfig gives for a family, when one of the match's families is that family
-// (fontconfig always answers with something; a different family is no answer); else empty.
-std::string FontFileOfFamily(const std::string& family);

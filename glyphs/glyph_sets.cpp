@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/utf8_text.h"
+#include "glyphs/emoji_presentation.h"
 #include "glyphs/glyph_atlas.h"
 
 namespace {
@@ -16,16 +17,8 @@ std::u32string Range(char32_t first, char32_t last) {
     return s;
 }
 
-// Pictographs and the characters that join or dress them: drawn alone in a cell they are
-// a colour font's business or nothing at all.
-bool IsEmoji(char32_t c) {
-    return (c >= 0x1F000 && c <= 0x1FAFF) || c == 0x200D || c == 0x20E3 || (c >= 0xFE00 && c <= 0xFE0F) ||
-           (c >= 0xE0020 && c <= 0xE007F);
-}
-
 // A character that cannot stand in a cell of its own.
 bool Refused(char32_t c) {
-    if (IsEmoji(c)) return true;
     switch (g_unichar_type(c)) {
         case G_UNICODE_NON_SPACING_MARK:
         case G_UNICODE_SPACING_MARK:
@@ -41,18 +34,38 @@ bool Refused(char32_t c) {
     }
 }
 
+constexpr char32_t kTextPresentation = 0xFE0E, kEmojiPresentation = 0xFE0F;
+
+// What becomes of a character, given the one after it (0 at the end): shown as emoji it is a
+// colour picture, which a cell of coverage cannot hold; with U+FE0E after it, it is text.
+enum class Fate { Taken, Space, Emoji, Refused, Dropped };
+Fate FateOf(char32_t c, char32_t next) {
+    if (c == kTextPresentation) return Fate::Dropped;  // it asks for what a cell draws anyway
+    if (IsEmojiSequencePart(c) || next == kEmojiPresentation) return Fate::Emoji;
+    if (HasEmojiPresentation(c)) return next == kTextPresentation ? Fate::Taken : Fate::Emoji;
+    if (Refused(c)) return Fate::Refused;
+    return Fate::Taken;
+}
+
 bool IsSpace(char32_t c) { return g_unichar_isspace(c) || g_unichar_type(c) == G_UNICODE_SPACE_SEPARATOR; }
 
-// Walks the text's characters; false when it is not UTF-8.
+// Walks the text's characters with the fate of each; false when it is not UTF-8.
 template <typename Each>
 bool ForEachCharacter(const std::string& utf8, Each each) {
     if (FirstNonUtf8Byte(utf8) != std::string_view::npos) return false;
-    for (const char* p = utf8.c_str(); *p; p = g_utf8_next_char(p)) each(static_cast<char32_t>(g_utf8_get_char(p)));
+    for (const char* p = utf8.c_str(); *p; p = g_utf8_next_char(p)) {
+        const char* after = g_utf8_next_char(p);
+        const char32_t c = static_cast<char32_t>(g_utf8_get_char(p));
+        each(c, IsSpace(c) ? Fate::Space : FateOf(c, *after ? static_cast<char32_t>(g_utf8_get_char(after)) : 0));
+    }
     return true;
 }
 
-void NoteRefused(UserText& text, char32_t c) {
-    if (text.refused.find(c) == std::u32string::npos) text.refused.push_back(c);
+// Notes a character that goes; true when it does.
+bool LeftOut(UserText& text, char32_t c, Fate fate) {
+    std::u32string* list = fate == Fate::Emoji ? &text.emoji : fate == Fate::Refused ? &text.refused : nullptr;
+    if (list && list->find(c) == std::u32string::npos) list->push_back(c);
+    return fate == Fate::Emoji || fate == Fate::Refused || fate == Fate::Dropped;
 }
 
 }  // namespace
@@ -70,9 +83,8 @@ std::u32string BuiltInSetCharacters(const std::string& name) {
 
 UserText SetCharactersFrom(const std::string& utf8) {
     UserText text;
-    text.notUtf8 = !ForEachCharacter(utf8, [&](char32_t c) {
-        if (IsSpace(c)) return;
-        if (Refused(c)) return NoteRefused(text, c);
+    text.notUtf8 = !ForEachCharacter(utf8, [&](char32_t c, Fate fate) {
+        if (fate == Fate::Space || LeftOut(text, c, fate)) return;
         if (text.characters.find(c) != std::u32string::npos) return;
         if (text.characters.size() == kMaxSetCharacters) {
             text.cut = true;
@@ -80,19 +92,19 @@ UserText SetCharactersFrom(const std::string& utf8) {
         }
         text.characters.push_back(c);
     });
-    if (text.notUtf8) text = UserText{{}, {}, false, true};
+    if (text.notUtf8) text = UserText{{}, {}, {}, false, true};
     return text;
 }
 
 UserText MessageCharactersFrom(const std::string& utf8) {
     UserText text;
     bool spaceBefore = false;
-    text.notUtf8 = !ForEachCharacter(utf8, [&](char32_t c) {
-        if (IsSpace(c)) {
+    text.notUtf8 = !ForEachCharacter(utf8, [&](char32_t c, Fate fate) {
+        if (fate == Fate::Space) {
             spaceBefore = !text.characters.empty();
             return;
         }
-        if (Refused(c)) return NoteRefused(text, c);
+        if (LeftOut(text, c, fate)) return;
         const size_t needed = spaceBefore ? 2 : 1;
         if (text.characters.size() + needed > kMaxMessageCharacters) {
             text.cut = true;
@@ -102,7 +114,7 @@ UserText MessageCharactersFrom(const std::string& utf8) {
         spaceBefore = false;
         text.characters.push_back(c);
     });
-    if (text.notUtf8) text = UserText{{}, {}, false, true};
+    if (text.notUtf8) text = UserText{{}, {}, {}, false, true};
     return text;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // What falls: the built-in glyph sets and the characters users give, checked before any of
-// them reaches a font. A user's text is UTF-8; what it holds that cannot be drawn alone in a
-// cell (combining marks, emoji and their joiners, control characters) is left out and named.
+// them reaches a font. A user's text is UTF-8; what it holds that a cell cannot show is left
+// out and named: emoji (a character whose default presentation is emoji, unless U+FE0E
+// follows it, any character U+FE0F follows, and the parts of emoji sequences), which are
+// colour pictures, and what cannot stand alone (combining marks, control and format
+// characters).
 #include <cstddef>
 #include <string>
 
@@ -17,7 +20,8 @@ std::u32string BuiltInSetCharacters(const std::string& name);
 // What a user's text gives: its characters and what had to go.
 struct UserText {
     std::u32string characters;
-    std::u32string refused;  // each refused character once, in order
+    std::u32string emoji;    // each character left out as emoji once, in order
+    std::u32string refused;  // each other refused character once, in order
     bool cut = false;        // longer than the limit: the rest was dropped
     bool notUtf8 = false;    // not UTF-8 at all: nothing taken
 };

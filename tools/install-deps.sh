@@ -22,8 +22,9 @@ build_packages=(
 # their screenshots and input, the man page's checker, the desktop files' validators,
 # XScreenSaver with its GL visual helper for the test that runs the saver under its daemon,
 # glxgears, the benchmarks' floor beside XScreenSaver's glmatrix, and a window manager and
-# a compositing manager for the X11 tests of covered windows, and a private D-Bus with UPower
-# and power-profiles-daemon mocked for the battery's cap.
+# a compositing manager for the X11 tests of covered windows, a private D-Bus with UPower
+# and power-profiles-daemon mocked for the battery's cap, and fontconfig's fc-match, whose
+# answers the font tests compare the saver's with.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xserver-utils xdotool groff-base
@@ -32,6 +33,7 @@ test_packages=(
   sway grim wtype weston
   openbox xcompmgr
   dbus libglib2.0-bin python3-dbusmock
+  fontconfig
 )
 # The package build (debhelper's CMake build through dpkg-buildpackage) and lintian.
 deb_packages=(

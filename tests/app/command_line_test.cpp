@@ -357,6 +357,10 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndTheParserTakesThem) {
         end = help.find('\n', start);
         EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
     }
+    // Every place the settings file may be, and the atlas cache.
+    for (const char* place : {"~/.config/korvel3d/zqKorvel3D", "$XDG_CONFIG_HOME/korvel3d", "$KORVEL3D_CONFIG_DIR",
+                              "~/.cache/korvel3d", "$XDG_CACHE_HOME/korvel3d", "~/.xscreensaver"})
+        EXPECT_NE(help.find(place), std::string::npos) << place;
     for (const PreferenceEntry& entry : PreferenceTable()) {
         if (!entry.option.name) continue;
         const std::string name = entry.option.name;

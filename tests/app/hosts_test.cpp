@@ -306,7 +306,14 @@ TEST_F(RenderTest, LogsWhatTheThresholdAsksFor) {
         if (!c.progress) {
             EXPECT_EQ(errors, "");
         }
-    }
+    }  // One frame is counted as one.
+    ChildProcess one;
+    ASSERT_TRUE(one.start(kProgram, {"--render", out.path(), "--frames", "1", "--size", "32x24"},
+                          {{"DISPLAY", "-"}, {"KORVEL3D_CONFIG_DIR", config.path()}, {"KORVEL3D_LOG", "-"}}));
+    ASSERT_EQ(one.wait(60), 0);
+    EXPECT_NE(one.errorOutput().find("korvel3d: wrote 1 frame of 32x24 to " + out.path() + " (frame-00001.png)\n"),
+              std::string::npos)
+        << one.errorOutput();
 }
 
 // The options are sound but the saver cannot run: no display, or a window that is not there.

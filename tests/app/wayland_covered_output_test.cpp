@@ -35,7 +35,7 @@ std::vector<std::string> ReportLines(const ChildProcess& program) {
 // The frames each output's view has drawn, as one report line says.
 std::map<std::string, long> Frames(const std::string& line) {
     std::map<std::string, long> frames;
-    const std::regex view("(HEADLESS-[0-9]+): ([0-9]+) frames");
+    const std::regex view("(HEADLESS-[0-9]+): ([0-9]+) frames?");
     for (auto it = std::sregex_iterator(line.begin(), line.end(), view); it != std::sregex_iterator(); ++it)
         frames[(*it)[1]] = std::stol((*it)[2]);
     return frames;

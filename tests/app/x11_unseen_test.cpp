@@ -46,7 +46,7 @@ struct FpsLine {
 };
 
 std::vector<FpsLine> FpsLines(const ChildProcess& program) {
-    static const std::regex view(R"((\w+): (\d+) frames(?:, paused \((.*?)\)(?=, \w+: |$))?)");
+    static const std::regex view(R"((\w+): (\d+) frames?(?:, paused \((.*?)\)(?=, \w+: |$))?)");
     std::vector<FpsLine> lines;
     for (const std::string& text : Lines(program.errorOutput())) {
         if (text.find("frames per second") == std::string::npos) continue;

@@ -257,7 +257,7 @@ TEST_F(SettingsFileTest, ColoursTakeTheDialogsTextAndEveryOptionIsOffered) {
 }
 
 // As the shipped hacks' dialogs: every number a slider with words at both ends, the widgets
-// in rows (hgroups) and two columns (vgroups), the frame rate shown, and a description whose
+// in rows (hgroups) and three columns (vgroups), the frame rate shown, and a description whose
 // first line is one short sentence (the dialog grows to its longest line).
 TEST_F(SettingsFileTest, LaidOutAsTheShippedHacksDialogs) {
     for (const Element* number : all("number")) {
@@ -266,14 +266,14 @@ TEST_F(SettingsFileTest, LaidOutAsTheShippedHacksDialogs) {
         EXPECT_NE(number->attributes.count("_low-label"), 0u);
         EXPECT_NE(number->attributes.count("_high-label"), 0u);
     }
-    // Nothing stands alone at the top level but the command: so the dialog is no taller than
-    // glmatrix's (three sliders, a menu and two rows of switches).
+    // Nothing stands alone at the top level but the command: a widget alone in its row makes the
+    // dialog taller (XScreenSaverDialogTest measures it).
     for (const Element& element : document_.elements) {
         if (element.parent != "screensaver") continue;
         EXPECT_TRUE(element.name == "command" || element.name == "hgroup" || element.name == "_description")
             << element.name << " stands alone";
     }
-    EXPECT_EQ(all("vgroup").size(), 2u);
+    EXPECT_EQ(all("vgroup").size(), 3u);
     int rows = 0;
     for (const Element* group : all("hgroup")) rows += group->parent == "screensaver";
     EXPECT_LE(rows, 4);
@@ -385,7 +385,8 @@ TEST_F(SettingsFileTest, FrameRateSliderIsXScreenSaversDelay) {
     }
 }
 
-// The man page names every option and the files the program uses, and groff finds no fault in it.
+// The man page names every option, the files the program uses and leaves behind, what it reads
+// from the environment, and groff finds no fault in it.
 TEST(ManPageTest, NamesEveryOptionAndFile) {
     const std::string path = std::string(KORVEL_BUILD_DIR) + "/app/korvel3d.6";
     const std::string page = ReadWholeFile(path);
@@ -419,7 +420,9 @@ TEST(ManPageTest, NamesEveryOptionAndFile) {
         EXPECT_NE(page.find(roff(option.name)), std::string::npos) << option.name;
     for (const char* file :
          {"share/korvel3d/quimble.drovanets", "share/korvel3d/Korvel3DSS.ui", "libexec/korvel3d/korvel3d-settings",
-          "~/.config/korvel3d/zqKorvel3D", "KORVEL3D_CONFIG_DIR", "XSCREENSAVER_WINDOW"})
+          "~/.config/korvel3d/zqKorvel3D", "zqKorvel3D.lock", "~/.cache/korvel3d", "~/.xscreensaver",
+          "KORVEL3D_CONFIG_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XSCREENSAVER_WINDOW", "DISPLAY",
+          "WAYLAND_DISPLAY", "GDK_SCALE", "KORVEL3D_LOG", ".BR mate-screensaver (1)"})
         EXPECT_NE(page.find(roff(file)), std::string::npos) << file;
 
     REQUIRE_ENVIRONMENT(system("command -v groff >/dev/null 2>&1") == 0,

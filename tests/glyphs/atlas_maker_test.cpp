@@ -12,6 +12,7 @@
 
 #include "glyphs/glyph_fonts.h"
 #include "glyphs/glyph_sets.h"
+#include "tests/support/child_process.h"
 #include "tests/support/planted_links.h"
 #include "tests/support/temp_folder.h"
 
@@ -123,6 +124,57 @@ TEST(AtlasMakerTest, AFontThatIsNotThereIsNamedOnceAndTheOwnFontDraws) {
     EXPECT_NE(dejavu.atlas.gray, own.atlas.gray);
 }
 
+// The file fontconfig's own fc-match picks for a pattern.
+std::string FcMatchFile(const std::string& pattern) {
+    ChildProcess fcMatch;
+    if (!fcMatch.start("/usr/bin/fc-match", {"-f", "%{file}", pattern}) || fcMatch.wait(30) != 0) return "";
+    return fcMatch.output();
+}
+
+std::string StampedFile(const std::string& stamp) { return stamp.substr(0, stamp.find('\t')); }
+
+// Names as the sheet's font button, the command line, GTK's font chooser and fc-list give
+// them: each draws with the face fc-match gives for the pattern beside it, or, resolving to no
+// installed font, is named once and the program's own font draws.
+TEST(AtlasMakerTest, EachFontNameDrawsWithTheFaceFontconfigPicksForIt) {
+    const std::string ownFont = StampedFile(Make(Request("latin"), "").atlas.fonts.at(0));
+    const std::string sansBold = FcMatchFile("DejaVu Sans:style=Bold");
+    ASSERT_NE(sansBold.find("DejaVuSans-Bold"), std::string::npos) << "needs fonts-dejavu-core";
+    const struct {
+        std::string name;
+        std::string pattern;  // for fc-match; empty: no font is called so
+    } cases[] = {
+        {"Sans", "Sans"},
+        {"Serif", "Serif"},
+        {"Monospace", "Monospace"},
+        {"System-ui", "System\\-ui"},  // a generic name of GTK's chooser that fontconfig has no rule for
+        {"DejaVu Sans Bold", "DejaVu Sans:style=Bold"},
+        {"dejavu sans mono bold oblique", "DejaVu Sans Mono:style=Bold Oblique"},
+        {"DejaVu Sans Mono:style=Bold", "DejaVu Sans Mono:style=Bold"},
+        {sansBold, "DejaVu Sans:style=Bold"},
+        {"Korvel Sans Bold", ""},
+        {"DejaVu Sans Korvel", ""},
+    };
+    for (const auto& c : cases) {
+        const Made made = Make(Request("latin", "", c.name), "");
+        ASSERT_FALSE(made.atlas.empty()) << c.name;
+        const std::string drawnWith = StampedFile(made.atlas.fonts.at(0));
+        if (c.pattern.empty()) {
+            EXPECT_EQ(Count(made.log, "'" + c.name + "'"), 1) << made.log;
+            EXPECT_EQ(drawnWith, ownFont) << c.name;
+            continue;
+        }
+        const std::string expected = FcMatchFile(c.pattern);
+        ASSERT_FALSE(expected.empty()) << c.pattern;
+        EXPECT_TRUE(made.log.empty()) << c.name << ": " << made.log;
+        EXPECT_EQ(made.atlas.fonts.size(), 1u) << c.name;
+        EXPECT_EQ(drawnWith, expected) << c.name;
+        EXPECT_NE(drawnWith, ownFont) << c.name;
+        // Drawn with that face: the same cells as the file itself gives.
+        EXPECT_EQ(made.atlas.gray, Make(Request("latin", "", expected), "").atlas.gray) << c.name;
+    }
+}
+
 // A code point no installed font has, or 0.
 char32_t CharacterNoFontHas() {
     FcInit();
@@ -163,6 +215,19 @@ TEST(AtlasMakerTest, GreekFromTheFallbackAndACharacterNoFontHasLeftOutWithItsNam
         EXPECT_TRUE(AnyInk(CellOf(made.atlas, i))) << i;
         EXPECT_EQ(CellOf(made.atlas, i), CellOf(made.atlas, i % 6)) << i;
     }
+}
+
+// An emoji goes as an emoji, said once with why, whatever fonts are installed (a colour
+// emoji font's glyphs are pictures); asked for as text it is drawn when a text font has it.
+TEST(AtlasMakerTest, EmojiAreLeftOutAsEmojiWithTheReason) {
+    const Made made = Make(Request("custom", "ab\u2B50\U0001F600", "", "hi \u2B50"), "");
+    ASSERT_FALSE(made.atlas.empty());
+    EXPECT_EQ(Count(made.log, "U+2B50 '\u2B50', U+1F600 '\U0001F600' show as emoji"), 1) << made.log;
+    EXPECT_EQ(Count(made.log, "U+2B50 '\u2B50' shows as emoji"), 1) << made.log;  // the message's
+    EXPECT_EQ(Count(made.log, "no installed font"), 0) << made.log;
+    const Made plain = Make(Request("custom", "ab", "", "hi"), "");
+    EXPECT_EQ(made.atlas.gray, plain.atlas.gray);
+    EXPECT_EQ(made.atlas.messageCells, plain.atlas.messageCells);
 }
 
 TEST(AtlasMakerTest, TheCacheSparesFreeTypeAndADamagedFileIsDrawnAgain) {

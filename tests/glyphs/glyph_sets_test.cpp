@@ -31,7 +31,8 @@ TEST(GlyphSetsTest, AUsersSetKeepsEachCharacterOnceAndLeavesOutWhatCannotStandAl
     // variation selector, and a tab.
     const UserText text = SetCharactersFrom("αβ γα\u0301\tδ \U0001F600\u200D\uFE0Fε");
     EXPECT_EQ(text.characters, U"αβγδε");
-    EXPECT_EQ(text.refused, std::u32string(U"\u0301\U0001F600\u200D\uFE0F"));
+    EXPECT_EQ(text.refused, std::u32string(U"\u0301"));
+    EXPECT_EQ(text.emoji, std::u32string(U"\U0001F600\u200D\uFE0F"));
     EXPECT_FALSE(text.cut);
     EXPECT_FALSE(text.notUtf8);
 
@@ -47,6 +48,34 @@ TEST(GlyphSetsTest, AUsersSetKeepsEachCharacterOnceAndLeavesOutWhatCannotStandAl
     const UserText cut = SetCharactersFrom(many);
     EXPECT_EQ(cut.characters.size(), kMaxSetCharacters);
     EXPECT_TRUE(cut.cut);
+}
+
+// Emoji by Unicode's presentation: a character shown as emoji by default goes unless U+FE0E
+// asks for it as text; one shown as text by default stays unless U+FE0F asks for emoji.
+TEST(GlyphSetsTest, EmojiAreTheCharactersShownAsEmoji) {
+    const struct {
+        const char* text;
+        std::u32string taken, emoji;
+    } cases[] = {
+        {"\u2B50", U"", U"\u2B50"},                                          // star: emoji by default
+        {"\u2B50\uFE0E", U"\u2B50", U""},                                    // ... asked for as text
+        {"\u231A\U0001F004\U0001F9FF", U"", U"\u231A\U0001F004\U0001F9FF"},  // watch, mahjong red dragon, nazar
+        {"\U0001F005\U0001F0A1", U"\U0001F005\U0001F0A1", U""},  // a mahjong tile and a card: text by default
+        {"\u263A\u00A9\u2122", U"\u263A\u00A9\u2122", U""},      // smile, copyright, trade mark: text by default
+        {"\u263A\uFE0F", U"", U"\u263A\uFE0F"},                  // ... asked for as emoji
+        {"1\uFE0F\u20E3#", U"#", U"1\uFE0F\u20E3"},              // a keycap; a digit alone is text
+        {"\U0001F1EB\U0001F1F7", U"", U"\U0001F1EB\U0001F1F7"},  // a flag's regional indicators
+        {"\U0001F44D\U0001F3FD", U"", U"\U0001F44D\U0001F3FD"},  // thumbs up with a skin tone
+    };
+    for (const auto& c : cases) {
+        const UserText set = SetCharactersFrom(c.text);
+        EXPECT_EQ(set.characters, c.taken) << c.text;
+        EXPECT_EQ(set.emoji, c.emoji) << c.text;
+        EXPECT_TRUE(set.refused.empty()) << c.text;
+        const UserText message = MessageCharactersFrom(c.text);
+        EXPECT_EQ(message.characters, c.taken) << c.text;
+        EXPECT_EQ(message.emoji, c.emoji) << c.text;
+    }
 }
 
 TEST(GlyphSetsTest, AMessageKeepsItsOrderRepeatsAndOneSpaceBetweenWords) {

@@ -21,10 +21,12 @@
 #include "front/korvel3d_ss_view.h"
 #include "front/preference_table.h"
 #include "front/preferences.h"
+#include "glyphs/glyph_fonts.h"
 #include "platform/egl/offscreen_surface.h"
 #include "platform/gtk/sheet_controls.h"
 #include "store/preference_store.h"
 #include "tests/support/alert_capture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/environment.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/stepped_clock.h"
@@ -517,6 +519,43 @@ TEST_F(ConfigureSheetTest, TextsAsLongAsTheStoreTakesSurviveASaveAndLongerEditsA
         << characters->refusalShown();
     Press(*view, "_Save");
     EXPECT_EQ(PreferenceStore(Store().path()).getString("CustomGlyphs"), opened.CUSTOMGLYPHS);
+}
+
+// What the font button shows is what the saver draws with: the name it starts with when the
+// own font is unticked (GTK's default, "Sans"), and every family its chooser offers.
+TEST_F(ConfigureSheetTest, EveryFontTheButtonGivesIsOneTheSaverFinds) {
+    auto view = Make(false, Defaults().settings);
+    ASSERT_NE(view->configureSheetWindow(), nullptr);
+    FontButton* button = view->control<FontButton>("oGlyphFont");
+    Toggle(view->control<CheckBox>("oDefaultFont"), false);
+    Press(*view, "_Save");
+    const std::string saved = PreferenceStore(Store().path()).getString("GlyphFont").value_or("");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved, button->family());
+    GlyphFonts fonts(saved);
+    EXPECT_EQ(fonts.problem(), "");
+    ASSERT_NE(fonts.primary(), nullptr);
+    ChildProcess fcMatch;
+    ASSERT_TRUE(fcMatch.start("/usr/bin/fc-match", {"-f", "%{file}", saved}));
+    ASSERT_EQ(fcMatch.wait(30), 0);
+    EXPECT_EQ(fonts.primary()->path(), fcMatch.output()) << saved;
+
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_context_list_families(gtk_widget_get_pango_context(button->widget()), &families, &count);
+    ASSERT_GT(count, 3);
+    for (int i = 0; i < count; ++i) {
+        // As the chooser's dialog hands over a pick: a description naming the family.
+        const std::string family = pango_font_family_get_name(families[i]);
+        PangoFontDescription* picked = pango_font_description_new();
+        pango_font_description_set_family(picked, family.c_str());
+        gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(button->widget()), picked);
+        pango_font_description_free(picked);
+        g_signal_emit_by_name(button->widget(), "font-set");
+        EXPECT_EQ(view->mySettings.GLYPHFONT, family);
+        EXPECT_EQ(GlyphFonts(family).problem(), "") << family;
+    }
+    g_free(families);
 }
 
 TEST_F(ConfigureSheetTest, SavingTheRandomModeDrawsANewChoice) {
