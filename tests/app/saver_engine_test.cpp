@@ -116,7 +116,7 @@ TEST_F(SaverEnginePauseTest, TheReportCallsAViewPausedOnlyWhenItHasDrawnNothingF
     EXPECT_EQ(said.find("answered: " + std::to_string(engine.entries()[0].frames) + " frames, paused"),
               std::string::npos)
         << said;
-    EXPECT_NE(said.find("withheld: 1 frames, paused (waiting for the compositor)"), std::string::npos) << said;
+    EXPECT_NE(said.find("withheld: 1 frame, paused (waiting for the compositor)"), std::string::npos) << said;
 }
 
 // The battery's cap over the view's own interval: frames every 1/20 s while it holds, none
