@@ -114,6 +114,7 @@ function(korvel_room_include_check)
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckRoomIncludes.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${files} ${KORVEL_ROOM_TABLE} ${PROJECT_SOURCE_DIR}/cmake/CheckRoomIncludes.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/ReadRoomTable.cmake
     COMMENT "Checking that every room includes only what it may use"
     VERBATIM)
   add_custom_target(korvel_room_includes ALL DEPENDS ${stamp})

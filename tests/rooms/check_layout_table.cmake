@@ -5,17 +5,7 @@
 # lines. Fails with a line for each disagreement.
 cmake_minimum_required(VERSION 3.25)
 
-set(room_names "")
-function(korvel_room_entry name folder files uses libraries)
-  set(names ${room_names})
-  list(APPEND names ${name})
-  set(room_names ${names} PARENT_SCOPE)
-  set(ROOM_FOLDER_${name} ${folder} PARENT_SCOPE)
-  set(ROOM_FILES_${name} ${files} PARENT_SCOPE)
-  set(ROOM_USES_${name} ${uses} PARENT_SCOPE)
-  set(ROOM_LIBRARIES_${name} ${libraries} PARENT_SCOPE)
-endfunction()
-include(${TABLE})
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ReadRoomTable.cmake)
 
 set(problems "")
 macro(problem text)
