@@ -238,18 +238,19 @@ const PreferenceEntry* FindPreference(std::string_view key) {
 }
 
 const PreferenceEntry* FindPreferenceOption(std::string_view name, bool* negated) {
+    // A flag also answers to its "no-" name.
+    const bool no = name.substr(0, 3) == "no-";
+    auto answers = [&](const PreferenceEntry& entry, std::string_view known) {
+        if (name == known) return true;
+        return no && entry.kind() == PreferenceKind::Flag && name.substr(3) == known;
+    };
     for (const PreferenceEntry& entry : PreferenceTable()) {
         if (!entry.option.name) continue;
-        std::vector<const char*> names = entry.option.aliases;
-        names.insert(names.begin(), entry.option.name);
-        for (const char* known : names) {
-            const bool no = entry.kind() == PreferenceKind::Flag && name.size() > 3 && name.substr(0, 3) == "no-" &&
-                            name.substr(3) == known;
-            if (name == known || no) {
-                if (negated) *negated = no;
-                return &entry;
-            }
-        }
+        bool found = answers(entry, entry.option.name);
+        for (const char* alias : entry.option.aliases) found = found || answers(entry, alias);
+        if (!found) continue;
+        if (negated) *negated = no && name != entry.option.name;
+        return &entry;
     }
     return nullptr;
 }
